@@ -1,0 +1,19 @@
+#pragma once
+
+// How GoogleTest prints Qt values in failure messages (included into every test file).
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+    *os << "{";
+    for (qsizetype i = 0; i < l.size(); ++i) *os << (i ? ", " : "") << '"' << l[i].toStdString() << '"';
+    *os << "}";
+}
+inline void PrintTo(const QVariant& v, std::ostream* os) {
+    *os << (v.isNull() ? std::string("null") : v.toString().toStdString()) << " ("
+        << (v.isValid() ? v.typeName() : "invalid") << ")";
+}
