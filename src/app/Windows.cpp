@@ -20,37 +20,37 @@
 namespace orvex {
 
 void CreateConnectionWindows(Context& ctx) {
-    Windows& w = *ctx.windows;
-    w.connect = new TConnectForm(ctx);
-    w.net = new TNetForm(ctx);
+    Windows& w = ctx.windows;
+    w.connect = std::make_unique<TConnectForm>(ctx);
+    w.net = std::make_unique<TNetForm>(ctx);
 }
 
 void CreateWindows(Context& ctx, const std::function<void(const QString&)>& stage) {
-    Windows& w = *ctx.windows;
+    Windows& w = ctx.windows;
     auto next = [&stage](const char* text) {
         if (stage) stage(QString::fromUtf8(text));
     };
 
     next("головне вікно...");
-    w.main = new TMainForm(ctx);
-    w.login = new TLoginForm(ctx);
-    w.about = new TAboutForm(ctx);
+    w.main = std::make_unique<TMainForm>(ctx);
+    w.login = std::make_unique<TLoginForm>(ctx);
+    w.about = std::make_unique<TAboutForm>(ctx);
     w.about->version->setText(VersionText());
 
     next("звіти...");
 
     next("історії хворіб...");
-    w.userCfg = new TUserCfgForm(ctx);
-    w.pass = new TPassForm;
+    w.userCfg = std::make_unique<TUserCfgForm>(ctx);
+    w.pass = std::make_unique<TPassForm>();
 
     next("менеджер груп...");
-    w.kart = new TKartForm(ctx);
+    w.kart = std::make_unique<TKartForm>(ctx);
 
     next("фото зубів...");
-    w.mainOptions = new TMainOptionsForm(ctx);
-    w.docSel = new TDocSelForm(ctx);
-    w.addUser = new TAddUser;
-    w.kartFormula = new TKartFormulaForm(ctx);
+    w.mainOptions = std::make_unique<TMainOptionsForm>(ctx);
+    w.docSel = std::make_unique<TDocSelForm>(ctx);
+    w.addUser = std::make_unique<TAddUser>();
+    w.kartFormula = std::make_unique<TKartFormulaForm>(ctx);
 
     next("фін. облік...");
     next("меню...");
@@ -58,27 +58,35 @@ void CreateWindows(Context& ctx, const std::function<void(const QString&)>& stag
     next("завантаження ...");
 }
 
+Windows::Windows() = default;
+
+Windows::~Windows() {
+    Clear();
+}
+
+void Windows::Clear() {
+    kartFormula.reset();
+    addUser.reset();
+    docSel.reset();
+    mainOptions.reset();
+    kart.reset();
+    pass.reset();
+    userCfg.reset();
+    about.reset();
+    login.reset();
+    main.reset();
+    net.reset();
+    connect.reset();
+}
+
 void DestroyWindows(Context& ctx) {
-    if (!ctx.windows) return;
-    Windows& w = *ctx.windows;
-    // Dialogs first, the main and connection windows last, in reverse order of creation.
-    delete w.kartFormula;
-    delete w.addUser;
-    delete w.docSel;
-    delete w.mainOptions;
-    delete w.kart;
-    delete w.pass;
-    delete w.userCfg;
-    delete w.about;
-    delete w.login;
-    delete w.main;
-    delete w.net;
-    delete w.connect;
-    w = Windows{};
+    ctx.windows.Clear();
+    ctx.patient.Follow(nullptr);
+    ctx.logins.Clear();  // the end: nobody is looked up any more
 }
 
 void EndProgram(Context& ctx) {
-    if (ctx.windows && ctx.windows->connect) ctx.windows->connect->reject();
+    if (ctx.windows.connect) ctx.windows.connect->reject();
     QCoreApplication::quit();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace orvex {
 
@@ -20,20 +21,30 @@ class TKartFormulaForm;
 class TAddUser;
 
 // The single instance of every window, created once at start-up and kept until the program ends.
-// Windows reach each other only through here; a window not built yet is null.
+// Windows open each other only through here; a window not built yet is null. Shared state (the
+// database, the user, the login list, the current patient, notifications) is in Context, never in
+// another window.
 struct Windows {
-    TConnectForm* connect = nullptr;
-    TNetForm* net = nullptr;
-    TMainForm* main = nullptr;
-    TLoginForm* login = nullptr;
-    TAboutForm* about = nullptr;
-    TUserCfgForm* userCfg = nullptr;
-    TPassForm* pass = nullptr;
-    TKartForm* kart = nullptr;
-    TMainOptionsForm* mainOptions = nullptr;
-    TDocSelForm* docSel = nullptr;
-    TAddUser* addUser = nullptr;
-    TKartFormulaForm* kartFormula = nullptr;
+    Windows();
+    ~Windows();  // destroys the windows in reverse order of creation
+    Windows(const Windows&) = delete;
+    Windows& operator=(const Windows&) = delete;
+
+    std::unique_ptr<TConnectForm> connect;
+    std::unique_ptr<TNetForm> net;
+    std::unique_ptr<TMainForm> main;
+    std::unique_ptr<TLoginForm> login;
+    std::unique_ptr<TAboutForm> about;
+    std::unique_ptr<TUserCfgForm> userCfg;
+    std::unique_ptr<TPassForm> pass;
+    std::unique_ptr<TKartForm> kart;
+    std::unique_ptr<TMainOptionsForm> mainOptions;
+    std::unique_ptr<TDocSelForm> docSel;
+    std::unique_ptr<TAddUser> addUser;
+    std::unique_ptr<TKartFormulaForm> kartFormula;
+
+    // Destroys every window: dialogs first, the main and connection windows last.
+    void Clear();
 };
 
 // Creates the connection and network settings windows; creating the connection window makes the

@@ -23,10 +23,9 @@ int main(int argc, char** argv) {
     orvex::MessageBoxPrompter prompter;
     orvex::InstallPrompter(&prompter);
 
-    orvex::Context ctx;
-    ctx.netDebug = argc > 1 && QString::fromLocal8Bit(argv[1]) == u"-netdebug";
     orvex::Windows windows;
-    ctx.windows = &windows;
+    orvex::Context ctx(windows);
+    ctx.netDebug = argc > 1 && QString::fromLocal8Bit(argv[1]) == u"-netdebug";
 
     orvex::TSplashForm splash;
     try {

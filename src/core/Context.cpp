@@ -1,8 +1,15 @@
 #include "core/Context.h"
 
+#include "core/Fmt.h"
+
 namespace orvex {
 
-Context::Context() : network(std::make_unique<StandAloneNetwork>()) {}
-Context::~Context() = default;
+Context::Context(Windows& registry) : network(std::make_unique<StandAloneNetwork>()), windows(registry) {
+    SetUserNameSource([this](int number) { return logins.UserNameOf(number); });
+}
+
+Context::~Context() {
+    SetUserNameSource({});
+}
 
 }  // namespace orvex

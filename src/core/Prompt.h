@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <optional>
+#include <utility>
+
+#include "core/Errors.h"
 
 namespace orvex {
 
@@ -41,5 +44,18 @@ std::optional<QString> InputText(const QString& caption, const QString& prompt, 
 QString ChooseOpenFile(const QString& title, const QString& folder = {}, const QString& filter = {});
 QString ChooseSaveFile(const QString& title, const QString& folder = {}, const QString& filter = {});
 QString ChooseFolder(const QString& title, const QString& folder = {});
+
+// Runs an action started by the user (a button, a menu item, a key, a timer): an Error it throws
+// is shown with the error box. True when the action ran through.
+template <typename F>
+bool Guarded(F&& action) {
+    try {
+        std::forward<F>(action)();
+        return true;
+    } catch (const Error& e) {
+        ShowError(e.text());
+        return false;
+    }
+}
 
 }  // namespace orvex

@@ -125,7 +125,7 @@ void TConnectForm::Retry() {
 
 void TConnectForm::Configure() {
     Timer1->stop();
-    if (m_ctx.windows && m_ctx.windows->net) m_ctx.windows->net->exec();
+    if (m_ctx.windows.net) m_ctx.windows.net->exec();
     Timer1->start();
     Retry();
 }

@@ -31,6 +31,7 @@
 #include "core/Settings.h"
 #include "core/TAboutForm.h"
 #include "core/TMainOptionsForm.h"
+#include "patients/PatientList.h"
 #include "patients/TKartForm.h"
 #include "scheduling/DueReminders.h"
 #include "users/Accounts.h"
@@ -52,9 +53,7 @@ QPushButton* Button(const QString& text, QWidget* parent) {
 TMainForm::TMainForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx) {
     setWindowTitle(QStringLiteral("Orvex"));
     resize(1024, 700);
-    startDate = QDate::currentDate();
-    cardRefreshPending = false;
-    visitRefreshPending = false;
+    m_startDate = QDate::currentDate();
 
     BuildMenus();
     auto* central = new QWidget(this);
@@ -63,16 +62,16 @@ TMainForm::TMainForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx
     layout->addWidget(BuildDayPanel(), 1);
     setCentralWidget(central);
 
-    onlineIcon = new QLabel(QStringLiteral("● у мережі"), this);
-    onlineIcon->setStyleSheet(QStringLiteral("color: #1b7f2a;"));
-    offlineIcon = new QLabel(QStringLiteral("○ без мережі"), this);
-    offlineIcon->setStyleSheet(QStringLiteral("color: #9a1c1c;"));
-    networkStatus = new QLabel(this);
-    statusBar()->addWidget(networkStatus, 1);
-    statusBar()->addPermanentWidget(onlineIcon);
-    statusBar()->addPermanentWidget(offlineIcon);
-    onlineIcon->hide();
-    offlineIcon->hide();
+    ui.onlineIcon = new QLabel(QStringLiteral("● у мережі"), this);
+    ui.onlineIcon->setStyleSheet(QStringLiteral("color: #1b7f2a;"));
+    ui.offlineIcon = new QLabel(QStringLiteral("○ без мережі"), this);
+    ui.offlineIcon->setStyleSheet(QStringLiteral("color: #9a1c1c;"));
+    ui.networkStatus = new QLabel(this);
+    statusBar()->addWidget(ui.networkStatus, 1);
+    statusBar()->addPermanentWidget(ui.onlineIcon);
+    statusBar()->addPermanentWidget(ui.offlineIcon);
+    ui.onlineIcon->hide();
+    ui.offlineIcon->hide();
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(300);
@@ -81,17 +80,22 @@ TMainForm::TMainForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx
     Timer2->setInterval(500);
     connect(Timer2, &QTimer::timeout, this, &TMainForm::BlinkTick);
 
-    NznRTimer = new RefreshTimer([this](bool second) { AppointmentRefreshTick(second); }, this);
+    Notifications& n = m_ctx.notifications;
+    NznRTimer = new RefreshTimer([&n](bool) { Q_EMIT n.appointmentRefresh(); }, this);
     CRDRTimer = new RefreshTimer([this](bool second) { CardRefreshTick(second); }, this);
-    VidvRTimer = new RefreshTimer([this](bool second) { VisitRefreshTick(second); }, this);
-    NagadTimer = new RefreshTimer([this](bool second) { ReminderRefreshTick(second); }, this);
+    VidvRTimer = new RefreshTimer([&n](bool) { Q_EMIT n.visitRefresh(); }, this);
+    NagadTimer = new RefreshTimer([&n](bool) { Q_EMIT n.reminderRefresh(); }, this);
+    // What this window shows itself: the day's appointments and the reminder button. The week
+    // schedule and the patient's appointment list reload on the appointment refresh too.
+    connect(&n, &Notifications::appointmentRefresh, this, [this] { Guarded([this] { ReloadDayGrid(); }); });
+    connect(&n, &Notifications::reminderRefresh, this, &TMainForm::ShowReminders);
 
     const bool debug = m_ctx.netDebug;
     action(QStringLiteral("Налаштування/Rep"))->setVisible(debug);
-    lockTestPanel->setVisible(debug);
-    protocolSent->setVisible(debug);
-    protocolReceived->setVisible(debug);
-    networkStatus->setVisible(debug);
+    ui.lockTestPanel->setVisible(debug);
+    ui.protocolSent->setVisible(debug);
+    ui.protocolReceived->setVisible(debug);
+    ui.networkStatus->setVisible(debug);
 
     const QString net =
         ReadSettingsGroup(WorkstationSettingsPath(), QStringLiteral("NETWORK;RTIME;NETBASE;"));
@@ -103,7 +107,7 @@ TMainForm::TMainForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx
     }
     m_ctx.network->dispatch = [this](const QString& word) { DispatchNotification(word); };
 
-    calendar->setSelectedDate(startDate);
+    ui.calendar->setSelectedDate(m_startDate);
     auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(f10, &QShortcut::activated, this, &TMainForm::close);
 }
@@ -171,51 +175,53 @@ QWidget* TMainForm::BuildLeftPanel() {
     auto* v = new QVBoxLayout(panel);
     v->setContentsMargins(0, 0, 0, 0);
 
-    userPanel = new QPushButton(panel);
-    userPanel->setToolTip(QStringLiteral("Клацніть мишою для зміни користувача"));
-    userPanel->setMinimumHeight(36);
-    userPanel->setStyleSheet(
+    ui.userPanel = new QPushButton(panel);
+    ui.userPanel->setToolTip(QStringLiteral("Клацніть мишою для зміни користувача"));
+    ui.userPanel->setMinimumHeight(36);
+    ui.userPanel->setStyleSheet(
         QStringLiteral("QPushButton { font-weight: bold; text-align: left; padding-left: 8px; }"));
-    connect(userPanel, &QPushButton::clicked, this, &TMainForm::SwitchUser);
-    v->addWidget(userPanel);
+    connect(ui.userPanel, &QPushButton::clicked, this, &TMainForm::SwitchUser);
+    v->addWidget(ui.userPanel);
 
-    calendar = new QCalendarWidget(panel);
-    calendar->setLocale(QLocale(QLocale::Ukrainian, QLocale::Ukraine));
-    calendar->setFirstDayOfWeek(Qt::Monday);
-    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calendar->setGridVisible(true);
-    connect(calendar, &QCalendarWidget::clicked, this, [this] {
-        ReloadDayGrid();
-        RefreshReminderIndicator();
+    ui.calendar = new QCalendarWidget(panel);
+    ui.calendar->setLocale(QLocale(QLocale::Ukrainian, QLocale::Ukraine));
+    ui.calendar->setFirstDayOfWeek(Qt::Monday);
+    ui.calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    ui.calendar->setGridVisible(true);
+    connect(ui.calendar, &QCalendarWidget::clicked, this, [this] {
+        Guarded([this] {
+            ReloadDayGrid();
+            RefreshReminderIndicator();
+        });
     });
-    v->addWidget(calendar);
+    v->addWidget(ui.calendar);
 
-    clock = new QLabel(panel);
-    clock->setAlignment(Qt::AlignCenter);
-    clock->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
-    v->addWidget(clock);
+    ui.clock = new QLabel(panel);
+    ui.clock->setAlignment(Qt::AlignCenter);
+    ui.clock->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
+    v->addWidget(ui.clock);
 
-    reminderButton = Button(QStringLiteral("Нагадування"), panel);
-    reminderButton->setToolTip(QStringLiteral("Переглянути нагадування"));
-    reminderButton->setStyleSheet(QStringLiteral("QPushButton { color: #b00020; font-weight: bold; }"));
-    reminderButton->setEnabled(false);  // the reminders window comes with scheduling
-    reminderButton->hide();
-    v->addWidget(reminderButton);
+    ui.reminderButton = Button(QStringLiteral("Нагадування"), panel);
+    ui.reminderButton->setToolTip(QStringLiteral("Переглянути нагадування"));
+    ui.reminderButton->setStyleSheet(QStringLiteral("QPushButton { color: #b00020; font-weight: bold; }"));
+    ui.reminderButton->setEnabled(false);  // the reminders window comes with scheduling
+    ui.reminderButton->hide();
+    v->addWidget(ui.reminderButton);
 
-    cardButton = Button(QStringLiteral("Картотека"), panel);
-    weekButton = Button(QStringLiteral("Тижневий графік"), panel);
-    printButton = Button(QStringLiteral("Друк"), panel);
-    searchButton = Button(QStringLiteral("Пошук пацієнтів"), panel);
-    connect(cardButton, &QPushButton::clicked, this, &TMainForm::OpenCardFile);
-    v->addWidget(cardButton);
-    for (QPushButton* button : {weekButton, printButton, searchButton}) {
+    ui.cardButton = Button(QStringLiteral("Картотека"), panel);
+    ui.weekButton = Button(QStringLiteral("Тижневий графік"), panel);
+    ui.printButton = Button(QStringLiteral("Друк"), panel);
+    ui.searchButton = Button(QStringLiteral("Пошук пацієнтів"), panel);
+    connect(ui.cardButton, &QPushButton::clicked, this, &TMainForm::OpenCardFile);
+    v->addWidget(ui.cardButton);
+    for (QPushButton* button : {ui.weekButton, ui.printButton, ui.searchButton}) {
         button->setEnabled(false);  // their windows come with later parts of the program
         v->addWidget(button);
     }
     v->addStretch(1);
-    exitButton = Button(QStringLiteral("Вихід"), panel);
-    connect(exitButton, &QPushButton::clicked, this, &TMainForm::close);
-    v->addWidget(exitButton);
+    ui.exitButton = Button(QStringLiteral("Вихід"), panel);
+    connect(ui.exitButton, &QPushButton::clicked, this, &TMainForm::close);
+    v->addWidget(ui.exitButton);
     return panel;
 }
 
@@ -224,39 +230,39 @@ QWidget* TMainForm::BuildDayPanel() {
     auto* v = new QVBoxLayout(panel);
     v->setContentsMargins(0, 0, 0, 0);
 
-    dayGrid = new QTableWidget(0, 2, panel);
-    dayGrid->setHorizontalHeaderLabels({QStringLiteral("Час"), QStringLiteral("Пацієнт")});
-    dayGrid->verticalHeader()->hide();
-    dayGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dayGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dayGrid->viewport()->installEventFilter(this);
-    v->addWidget(dayGrid, 1);
+    ui.dayGrid = new QTableWidget(0, 2, panel);
+    ui.dayGrid->setHorizontalHeaderLabels({QStringLiteral("Час"), QStringLiteral("Пацієнт")});
+    ui.dayGrid->verticalHeader()->hide();
+    ui.dayGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui.dayGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui.dayGrid->viewport()->installEventFilter(this);
+    v->addWidget(ui.dayGrid, 1);
 
-    lockTestPanel = new QWidget(panel);
-    auto* h = new QHBoxLayout(lockTestPanel);
+    ui.lockTestPanel = new QWidget(panel);
+    auto* h = new QHBoxLayout(ui.lockTestPanel);
     h->setContentsMargins(0, 0, 0, 0);
-    lockTestText = new QLineEdit(lockTestPanel);
-    h->addWidget(lockTestText, 1);
-    auto* add = new QPushButton(QStringLiteral("Add"), lockTestPanel);
-    auto* remove = new QPushButton(QStringLiteral("Remove"), lockTestPanel);
-    auto* check = new QPushButton(QStringLiteral("Check"), lockTestPanel);
-    connect(add, &QPushButton::clicked, this, [this] { m_ctx.network->TakeLock(lockTestText->text()); });
+    ui.lockTestText = new QLineEdit(ui.lockTestPanel);
+    h->addWidget(ui.lockTestText, 1);
+    auto* add = new QPushButton(QStringLiteral("Add"), ui.lockTestPanel);
+    auto* remove = new QPushButton(QStringLiteral("Remove"), ui.lockTestPanel);
+    auto* check = new QPushButton(QStringLiteral("Check"), ui.lockTestPanel);
+    connect(add, &QPushButton::clicked, this, [this] { m_ctx.network->TakeLock(ui.lockTestText->text()); });
     connect(remove, &QPushButton::clicked, this,
-            [this] { m_ctx.network->ReleaseLock(lockTestText->text()); });
+            [this] { m_ctx.network->ReleaseLock(ui.lockTestText->text()); });
     connect(check, &QPushButton::clicked, this, [this] {
-        setWindowTitle(m_ctx.network->CheckLock(lockTestText->text()) ? QStringLiteral("Blocked !!!")
-                                                                      : QStringLiteral("Ok."));
+        setWindowTitle(m_ctx.network->CheckLock(ui.lockTestText->text()) ? QStringLiteral("Blocked !!!")
+                                                                         : QStringLiteral("Ok."));
     });
     for (QPushButton* b : {add, remove, check}) h->addWidget(b);
-    v->addWidget(lockTestPanel);
+    v->addWidget(ui.lockTestPanel);
 
     auto* lists = new QHBoxLayout;
-    protocolSent = new QListWidget(panel);
-    protocolReceived = new QListWidget(panel);
-    protocolSent->setMaximumHeight(120);
-    protocolReceived->setMaximumHeight(120);
-    lists->addWidget(protocolSent);
-    lists->addWidget(protocolReceived);
+    ui.protocolSent = new QListWidget(panel);
+    ui.protocolReceived = new QListWidget(panel);
+    ui.protocolSent->setMaximumHeight(120);
+    ui.protocolReceived->setMaximumHeight(120);
+    lists->addWidget(ui.protocolSent);
+    lists->addWidget(ui.protocolReceived);
     v->addLayout(lists);
     return panel;
 }
@@ -268,17 +274,15 @@ void TMainForm::LoggedIn() {
 
 void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    calendar->setSelectedDate(startDate);
+    ui.calendar->setSelectedDate(m_startDate);
     setWindowTitle(QStringLiteral("Orvex  [") + m_ctx.user.name + u']');
-    userPanel->setText(m_ctx.user.name);
+    ui.userPanel->setText(m_ctx.user.name);
     ApplyRights();
-    try {
+    Guarded([this] {
         ReloadDayGrid();
         RefreshReminderIndicator();
-    } catch (const Error& e) {
-        ShowError(e.text());
-    }
-    if (reminderButton->isVisible()) StartBlinking();
+    });
+    if (ui.reminderButton->isVisible()) StartBlinking();
 }
 
 void TMainForm::ApplyRights() {
@@ -297,14 +301,14 @@ void TMainForm::ApplyRights() {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == dayGrid->viewport() && event->type() == QEvent::Resize) FitGridColumns();
+    if (watched == ui.dayGrid->viewport() && event->type() == QEvent::Resize) FitGridColumns();
     return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::FitGridColumns() {
-    const int width = dayGrid->viewport()->width();
-    dayGrid->setColumnWidth(0, width / 7);
-    dayGrid->setColumnWidth(1, width - width / 7);
+    const int width = ui.dayGrid->viewport()->width();
+    ui.dayGrid->setColumnWidth(0, width / 7);
+    ui.dayGrid->setColumnWidth(1, width - width / 7);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -322,32 +326,29 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::SwitchUser() {
-    if (TKartForm* kart = Kart(); kart && kart->isVisible()) kart->close();
+    Windows& w = m_ctx.windows;
+    if (w.kart && w.kart->isVisible()) w.kart->close();
     hide();
-    if (m_ctx.windows && m_ctx.windows->login) m_ctx.windows->login->exec();
+    if (w.login) w.login->exec();
 }
 
 void TMainForm::ClockTick(const QTime& now) {
     const QString text = now.toString(QStringLiteral("HH:mm:ss"));
-    if (text != clock->text()) clock->setText(text);
+    if (text != ui.clock->text()) ui.clock->setText(text);
     const QString hour = text.section(u':', 0, 0);
-    if (hour != lastHour) {
-        lastHour = hour;
-        try {
-            ReloadDayGrid();
-        } catch (const Error& e) {
-            ShowError(e.text());
-        }
+    if (hour != m_lastHour) {
+        m_lastHour = hour;
+        Guarded([this] { ReloadDayGrid(); });
     }
 }
 
 void TMainForm::ReloadDayGrid() {
     // The day's appointments are drawn here by the scheduling part of the program.
-    ++dayGridReloads;
+    Q_EMIT dayGridReloaded();
 }
 
 void TMainForm::RefreshReminderIndicator() {
-    reminderButton->setVisible(HasDueReminders(m_ctx.db, m_ctx.user, calendar->selectedDate()));
+    ui.reminderButton->setVisible(HasDueReminders(m_ctx.db, m_ctx.user, ui.calendar->selectedDate()));
 }
 
 void TMainForm::StartBlinking() {
@@ -356,11 +357,11 @@ void TMainForm::StartBlinking() {
 }
 
 void TMainForm::BlinkTick() {
-    reminderButton->setVisible(!reminderButton->isVisible());
+    ui.reminderButton->setVisible(!ui.reminderButton->isVisible());
     if (++m_blinks >= 6) {
         m_blinks = 0;
         Timer2->stop();
-        reminderButton->setVisible(true);
+        ui.reminderButton->setVisible(true);
     }
 }
 
@@ -374,87 +375,43 @@ void TMainForm::DispatchNotification(const QString& word) {
     } else if (word == kReminderRefresh) {
         NagadTimer->RefreshNowAndRestart();
     } else if (word == kMenuRefresh) {
-        // The visit page's template menus reload here too once they exist.
-        if (TKartForm* kart = Kart()) kart->ReloadQuickMenus();
+        Q_EMIT m_ctx.notifications.menuRefresh();
     } else {
         m_ctx.network->ReceiveAnswer(word);
     }
 }
 
-void TMainForm::AppointmentRefreshTick(bool) {
-    // The week schedule and the patient's appointment list reload here once they exist.
-    try {
-        ReloadDayGrid();
-    } catch (const Error& e) {
-        ShowError(e.text());
-    }
-}
-
 void TMainForm::CardRefreshTick(bool secondTick) {
-    cardRefreshPending = false;
-    if (TKartForm* kart = Kart()) kart->CardRefreshTick();
-    // The groups manager's lists are refreshed here too once it exists.
+    Q_EMIT m_ctx.notifications.cardRefresh();
     if (secondTick) {
         NznRTimer->RefreshNow();
         NznRTimer->ResetCount();
     }
 }
 
-void TMainForm::VisitRefreshTick(bool) {
-    visitRefreshPending = false;
-    if (TKartForm* kart = Kart()) kart->VisitRefreshTick();
-}
-
-void TMainForm::ReminderRefreshTick(bool) {
-    // The reminders window reloads itself here once it exists; otherwise the indicator.
-    try {
-        RefreshReminderIndicator();
-    } catch (const Error& e) {
-        ShowError(e.text());
-    }
-    if (reminderButton->isVisible()) StartBlinking();
+void TMainForm::ShowReminders() {
+    // The reminders window reloads itself on the same notification once it exists.
+    Guarded([this] { RefreshReminderIndicator(); });
+    if (ui.reminderButton->isVisible()) StartBlinking();
 }
 
 void TMainForm::OpenCardByName(const QString& name) {
-    OpenCard(QStringLiteral("pname"), name,
-             "SELECT [pac].[arch] FROM [pac] WHERE [pac].[pname]=" + SqlText(name),
-             "SELECT [groups].[gname] FROM [pac], [groups] WHERE ([pac].[pname]=" + SqlText(name) +
-                 ") AND ([pac].[arch]=[groups].[gid])");
+    OpenCard(QStringLiteral("pname"), name);
 }
 
 void TMainForm::OpenCardById(int pid) {
-    const QString number = QString::number(pid);
-    OpenCard(QStringLiteral("pid"), pid, "SELECT [pac].[arch] FROM [pac] WHERE [pac].[pid]=" + number,
-             "SELECT [groups].[gname] FROM [pac], [groups] WHERE ([pac].[pid]=" + number +
-                 ") AND ([pac].[arch]=[groups].[gid])");
+    OpenCard(QStringLiteral("pid"), pid);
 }
 
-void TMainForm::OpenCard(const QString& column, const QVariant& value, const QString& archSql,
-                         const QString& groupSql) {
-    try {
-        const Rows arch = m_ctx.db.Query(archSql);
-        if (arch.Count() == 0) return;
-        const int group = arch.Value(0, 0).toInt();
-        QString groupName = group == 0   ? QStringLiteral("Загальна")
-                            : group == 1 ? QStringLiteral("Архів")
-                                         : QString();
-        if (group > 1) {
-            const Rows named = m_ctx.db.Query(groupSql);
-            if (named.Count() > 0) groupName = named.Value(0, 0).toString();
-        }
-        if (groupName.isEmpty()) return;
-        if (TKartForm* kart = Kart()) kart->LocatePatient(groupName, column, value);
-    } catch (const Error& e) {
-        ShowError(e.text());
-    }
-}
-
-TKartForm* TMainForm::Kart() const {
-    return m_ctx.windows ? m_ctx.windows->kart : nullptr;
+void TMainForm::OpenCard(const QString& column, const QVariant& value) {
+    Guarded([&] {
+        const QString group = GroupNameOfPatient(m_ctx.db, column, value);
+        if (!group.isEmpty() && m_ctx.windows.kart) m_ctx.windows.kart->LocatePatient(group, column, value);
+    });
 }
 
 void TMainForm::OpenCardFile() {
-    if (TKartForm* kart = Kart()) {
+    if (TKartForm* kart = m_ctx.windows.kart.get()) {
         kart->show();
         kart->raise();
         kart->activateWindow();
@@ -462,21 +419,19 @@ void TMainForm::OpenCardFile() {
 }
 
 void TMainForm::OpenUsers() {
-    if (m_ctx.windows && m_ctx.windows->userCfg) m_ctx.windows->userCfg->exec();
+    if (m_ctx.windows.userCfg) m_ctx.windows.userCfg->exec();
 }
 
 void TMainForm::OpenBaseSettings() {
-    if (m_ctx.windows && m_ctx.windows->mainOptions) m_ctx.windows->mainOptions->exec();
+    if (m_ctx.windows.mainOptions) m_ctx.windows.mainOptions->exec();
 }
 
 void TMainForm::ChangePassword() {
-    try {
+    Guarded([this] {
         ChangeOwnPassword(m_ctx.db, m_ctx.user, [this](bool askOld) {
-            return m_ctx.windows && m_ctx.windows->pass ? m_ctx.windows->pass->Ask(askOld) : PasswordEntry{};
+            return m_ctx.windows.pass ? m_ctx.windows.pass->Ask(askOld) : PasswordEntry{};
         });
-    } catch (const Error& e) {
-        ShowError(e.text());
-    }
+    });
 }
 
 void TMainForm::OpenHelp() {
@@ -486,7 +441,7 @@ void TMainForm::OpenHelp() {
 }
 
 void TMainForm::OpenAbout() {
-    if (m_ctx.windows && m_ctx.windows->about) m_ctx.windows->about->exec();
+    if (m_ctx.windows.about) m_ctx.windows.about->exec();
 }
 
 }  // namespace orvex

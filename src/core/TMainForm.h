@@ -20,7 +20,6 @@ namespace orvex {
 
 class Context;
 class RefreshTimer;
-class TKartForm;
 
 // The window a logged-in user works in: the menus, the calendar and the day's appointments, the
 // buttons to the card file and the schedules, the clock, the reminder button, and the refresh
@@ -51,35 +50,34 @@ public:
 
     QTimer* Timer1 = nullptr;  // clock, 300 ms
     QTimer* Timer2 = nullptr;  // reminder button blinking, 500 ms
+    // The refresh timers a notification word sets going; each emits its notification when it fires.
     RefreshTimer* NznRTimer = nullptr;
     RefreshTimer* CRDRTimer = nullptr;
     RefreshTimer* VidvRTimer = nullptr;
     RefreshTimer* NagadTimer = nullptr;
 
-    bool cardRefreshPending = false;
-    bool visitRefreshPending = false;
+    struct Ui {
+        QCalendarWidget* calendar = nullptr;
+        QPushButton* userPanel = nullptr;
+        QPushButton* reminderButton = nullptr;
+        QLabel* clock = nullptr;
+        QTableWidget* dayGrid = nullptr;
+        QPushButton* cardButton = nullptr;
+        QPushButton* weekButton = nullptr;
+        QPushButton* printButton = nullptr;
+        QPushButton* searchButton = nullptr;
+        QPushButton* exitButton = nullptr;
+        QWidget* lockTestPanel = nullptr;
+        QLineEdit* lockTestText = nullptr;
+        QListWidget* protocolSent = nullptr;
+        QListWidget* protocolReceived = nullptr;
+        QLabel* networkStatus = nullptr;
+        QLabel* onlineIcon = nullptr;
+        QLabel* offlineIcon = nullptr;
+    } ui;
 
-    QDate startDate;
-    QString lastHour;
-    int dayGridReloads = 0;  // how often the day grid was reloaded (the clock's and refreshes' effect)
-
-    QCalendarWidget* calendar = nullptr;
-    QPushButton* userPanel = nullptr;
-    QPushButton* reminderButton = nullptr;
-    QLabel* clock = nullptr;
-    QTableWidget* dayGrid = nullptr;
-    QPushButton* cardButton = nullptr;
-    QPushButton* weekButton = nullptr;
-    QPushButton* printButton = nullptr;
-    QPushButton* searchButton = nullptr;
-    QPushButton* exitButton = nullptr;
-    QWidget* lockTestPanel = nullptr;
-    QLineEdit* lockTestText = nullptr;
-    QListWidget* protocolSent = nullptr;
-    QListWidget* protocolReceived = nullptr;
-    QLabel* networkStatus = nullptr;
-    QLabel* onlineIcon = nullptr;
-    QLabel* offlineIcon = nullptr;
+Q_SIGNALS:
+    void dayGridReloaded();  // the clock's hour, a refresh or another day chosen
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -95,14 +93,10 @@ private:
     QAction* AddItem(QMenu* menu, const QString& path, const QString& caption, void (TMainForm::*slot)(),
                      const QKeySequence& shortcut = {});
     void CardRefreshTick(bool secondTick);
-    void VisitRefreshTick(bool secondTick);
-    void AppointmentRefreshTick(bool secondTick);
-    void ReminderRefreshTick(bool secondTick);
+    void ShowReminders();
     void StartBlinking();
     void FitGridColumns();
-    void OpenCard(const QString& column, const QVariant& value, const QString& archSql,
-                  const QString& groupSql);
-    TKartForm* Kart() const;
+    void OpenCard(const QString& column, const QVariant& value);
     void OpenCardFile();
 
     void OpenUsers();
@@ -114,6 +108,8 @@ private:
     Context& m_ctx;
     QHash<QString, QAction*> m_actions;
     int m_blinks = 0;
+    QDate m_startDate;  // the calendar's day on every showing
+    QString m_lastHour;
 };
 
 }  // namespace orvex

@@ -153,15 +153,15 @@ void TNetForm::Save() {
         return;
     }
 
-    Windows* w = m_ctx.windows;
-    if (w && w->connect && w->connect->isVisible()) {
+    Windows& w = m_ctx.windows;
+    if (w.connect && w.connect->isVisible()) {
         accept();
         return;
     }
-    if (w && w->main) {
-        w->main->onlineIcon->hide();
-        w->main->offlineIcon->hide();
-        if (w->main->isVisible()) {
+    if (w.main) {
+        w.main->ui.onlineIcon->hide();
+        w.main->ui.offlineIcon->hide();
+        if (w.main->isVisible()) {
             ShowInfo(QStringLiteral("Необхідно перезапустити програму!"));
             accept();
             EndProgram(m_ctx);

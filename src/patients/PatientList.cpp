@@ -34,6 +34,20 @@ QList<GroupItem> GroupItems(Database& db) {
     return items;
 }
 
+QString GroupNameOfPatient(Database& db, const QString& column, const QVariant& value) {
+    const QString match = column == u"pname" ? "[pac].[pname]=" + SqlText(value.toString())
+                                             : "[pac].[pid]=" + QString::number(value.toInt());
+    const Rows arch = db.Query("SELECT [pac].[arch] FROM [pac] WHERE " + match);
+    if (arch.Count() == 0) return {};
+    const int group = arch.Value(0, 0).toInt();
+    if (group == 0) return QStringLiteral("Загальна");
+    if (group == 1) return QStringLiteral("Архів");
+    if (group < 0) return {};
+    const Rows named = db.Query("SELECT [groups].[gname] FROM [pac], [groups] WHERE (" + match +
+                                ") AND ([pac].[arch]=[groups].[gid])");
+    return named.Count() > 0 ? named.Value(0, 0).toString() : QString();
+}
+
 QString PatientListTitle(int visibleCount) {
     return QStringLiteral("Пацієнти [%1]").arg(visibleCount);
 }

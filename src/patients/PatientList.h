@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <QVariant>
 
 #include "core/CurrentUser.h"
 
@@ -26,6 +27,10 @@ struct GroupItem {
     int arch = 0;    // the group a new patient added under this item gets
 };
 QList<GroupItem> GroupItems(Database& db);
+
+// The caption of the group a patient is in, found by "pname" or "pid": "Загальна", "Архів" or the
+// user group's name; empty when there is no such patient or group.
+QString GroupNameOfPatient(Database& db, const QString& column, const QVariant& value);
 
 QString PatientListTitle(int visibleCount);  // "Пацієнти [12]"
 

@@ -4,7 +4,7 @@
 #include "core/Fmt.h"
 #include "core/Prompt.h"
 #include "core/db/Database.h"
-#include "users/LoginList.h"
+#include "core/LoginList.h"
 
 namespace orvex {
 namespace {

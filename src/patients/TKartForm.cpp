@@ -1,24 +1,16 @@
 #include "patients/TKartForm.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QEvent>
-#include <QFileInfo>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -26,53 +18,19 @@
 
 #include "app/Windows.h"
 #include "core/Context.h"
-#include "core/Errors.h"
-#include "core/Fmt.h"
-#include "core/Paths.h"
+#include "core/EditLock.h"
 #include "core/Prompt.h"
 #include "core/TMainForm.h"
-#include "core/db/FieldBinding.h"
 #include "core/db/RowSet.h"
 #include "core/db/RowSetModel.h"
+#include "patients/CardPage.h"
+#include "patients/Registration.h"
+#include "patients/TAddUser.h"
 #include "patients/TKartFormulaForm.h"
-#include "templates/QuickMenus.h"
-#include "users/TLoginForm.h"
+#include "patients/VisitPage.h"
+#include "users/TDocSelForm.h"
 
 namespace orvex {
-namespace {
-
-// The card's fields: column, first caption line, second caption line.
-struct CardField {
-    const char* column;
-    const char* caption;
-    const char* caption2;
-};
-
-// The nine fields with a quick menu, in the order of the menu file's lines.
-const CardField kQuickFields[] = {
-    {"skargy", "Скарги", ""},
-    {"diagnoz", "Діагноз", ""},
-    {"zahvorlast", "Перенесені та су-", "путні захворювання"},
-    {"zahvornow", "Розвиток теперіш-", "нього захворювання"},
-    {"zubstate", "Дані об'єктивного дослідження,", "зовнішній огляд, стан зубів"},
-    {"prykus", "Прикус", ""},
-    {"girma", "Індекси ГІ таРМА", ""},
-    {"rentgen", "Дані рентгенівських обстежень,", "лабораторних досліджень"},
-    {"vita", "Колір за шкалою \"Віта\"", ""},
-};
-
-QString Caption(const CardField& f) {
-    const QString second = QString::fromUtf8(f.caption2);
-    return QString::fromUtf8(f.caption) + (second.isEmpty() ? QString() : "\n" + second);
-}
-
-QLabel* FieldLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return label;
-}
-
-}  // namespace
 
 TKartForm::TKartForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx) {
     setWindowTitle(QStringLiteral("Картотека"));
@@ -82,22 +40,18 @@ TKartForm::TKartForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx
     m_patients->SetUpdateTable(QStringLiteral("pac"), QStringLiteral("pid"));
     m_patientModel =
         new RowSetModel(*m_patients, {{QStringLiteral("pname"), QStringLiteral("Пацієнти")}}, this);
-    m_visits = new RowSet(ctx.db, this);
-    m_visits->SetUpdateTable(QStringLiteral("vidv"), QStringLiteral("vid"));
-    m_items = new RowSet(ctx.db, this);
-    m_itemModel = new RowSetModel(*m_items,
-                                  {{QStringLiteral("cnt"), QStringLiteral("К-сть")},
-                                   {QStringLiteral("name"), QStringLiteral("у звіт")}},
-                                  this);
+    ctx.patient.Follow(m_patients);
 
     auto* central = new QWidget(this);
     auto* v = new QVBoxLayout(central);
     auto* split = new QSplitter(Qt::Horizontal, central);
     split->addWidget(BuildListPane());
-    pages = new QTabWidget(split);
-    pages->addTab(BuildCardPage(), QStringLiteral("Картка"));
-    pages->addTab(BuildVisitPage(), QStringLiteral("Історія хвороби"));
-    split->addWidget(pages);
+    ui.pages = new QTabWidget(split);
+    ui.card = new CardPage(ctx, *m_patients, ui.pages);
+    ui.visits = new VisitPage(ctx, ui.pages);
+    ui.pages->addTab(ui.card, QStringLiteral("Картка"));
+    ui.pages->addTab(ui.visits, QStringLiteral("Історія хвороби"));
+    split->addWidget(ui.pages);
     split->setStretchFactor(1, 1);
     split->setSizes({280, 840});
     v->addWidget(split, 1);
@@ -105,233 +59,90 @@ TKartForm::TKartForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx
     setCentralWidget(central);
     BuildMenus();
 
-    ConnectPatientHooks();
-    ConnectVisitHooks();
-    connect(pages, &QTabWidget::currentChanged, this, [this](int page) {
-        if (page == 1) LoadVisits();
+    // Editing a card holds its lock; the lock goes before the edit's end is announced.
+    LockWhileEditing(*m_patients, ctx.network, u'p', QStringLiteral("pid"));
+    connect(m_patients, &RowSet::posted, this, [this] { PatientEditEnded(true); });
+    connect(m_patients, &RowSet::cancelled, this, [this] { PatientEditEnded(false); });
+    connect(m_patients, &RowSet::stateChanged, this, &TKartForm::UpdateEditButtons);
+    connect(&ui.visits->visits(), &RowSet::stateChanged, this, &TKartForm::UpdateEditButtons);
+    connect(m_patients, &RowSet::currentChanged, this, &TKartForm::PatientChanged);
+    connect(m_patients, &RowSet::reset, this, &TKartForm::UpdateTitle);
+    connect(m_patients, &RowSet::rowChanged, this, [this](int position) {
+        if (position == m_patients->Position()) ui.card->ShowPatient();
     });
+    connect(&ctx.notifications, &Notifications::cardRefresh, this, &TKartForm::CardRefreshTick);
+    connect(ui.pages, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == 1) ui.visits->LoadVisits();
+    });
+    connect(ui.card, &CardPage::formulaRequested, this, &TKartForm::ShowFormula);
+    connect(ui.visits, &VisitPage::formulaRequested, this, &TKartForm::ShowFormula);
 
-    pages->setCurrentIndex(0);
-    if (ctx.db.IsOpen()) {
-        BuildGroups();
-        ReloadQuickMenus();
-    }
+    ui.pages->setCurrentIndex(0);
+    if (ctx.db.IsOpen()) BuildGroups();
     UpdateEnabled();
     UpdateEditButtons();
 }
 
-TKartForm::~TKartForm() = default;
+TKartForm::~TKartForm() {
+    m_ctx.patient.Follow(nullptr);
+}
 
 QWidget* TKartForm::BuildListPane() {
     auto* pane = new QWidget(this);
     auto* v = new QVBoxLayout(pane);
     v->setContentsMargins(0, 0, 0, 0);
 
-    userPanel = new QPushButton(pane);
-    userPanel->setToolTip(QStringLiteral("Клацніть мишою для зміни користувача"));
-    userPanel->setStyleSheet(
+    ui.userPanel = new QPushButton(pane);
+    ui.userPanel->setToolTip(QStringLiteral("Клацніть мишою для зміни користувача"));
+    ui.userPanel->setStyleSheet(
         QStringLiteral("QPushButton { font-weight: bold; text-align: left; padding: 4px 8px; }"));
-    connect(userPanel, &QPushButton::clicked, this, [this] {
-        if (m_ctx.windows && m_ctx.windows->main) m_ctx.windows->main->SwitchUser();
+    connect(ui.userPanel, &QPushButton::clicked, this, [this] {
+        if (m_ctx.windows.main) m_ctx.windows.main->SwitchUser();
     });
-    v->addWidget(userPanel);
+    v->addWidget(ui.userPanel);
 
     auto* groupRow = new QHBoxLayout;
     groupRow->addWidget(new QLabel(QStringLiteral("Група:"), pane));
-    groupSelector = new QComboBox(pane);
-    groupRow->addWidget(groupSelector, 1);
+    ui.groupSelector = new QComboBox(pane);
+    groupRow->addWidget(ui.groupSelector, 1);
     v->addLayout(groupRow);
-    connect(groupSelector, &QComboBox::activated, this, [this](int index) {
+    connect(ui.groupSelector, &QComboBox::activated, this, [this](int index) {
         ApplyGroupFilter(index);
         UpdateEnabled();
     });
 
-    listTitle = new QLabel(PatientListTitle(0), pane);
-    listTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    v->addWidget(listTitle);
+    ui.listTitle = new QLabel(PatientListTitle(0), pane);
+    ui.listTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    v->addWidget(ui.listTitle);
 
-    PacList = new QTableView(pane);
-    PacList->setModel(m_patientModel);
-    m_patientModel->Follow(PacList->selectionModel());
-    PacList->horizontalHeader()->hide();
-    PacList->horizontalHeader()->setStretchLastSection(true);
-    PacList->verticalHeader()->hide();
-    PacList->verticalHeader()->setDefaultSectionSize(22);
-    PacList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    PacList->setSelectionMode(QAbstractItemView::SingleSelection);
-    PacList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    PacList->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(PacList, &QWidget::customContextMenuRequested, this, &TKartForm::ShowListMenu);
-    v->addWidget(PacList, 1);
+    ui.PacList = new QTableView(pane);
+    ui.PacList->setModel(m_patientModel);
+    m_patientModel->Follow(ui.PacList->selectionModel());
+    ui.PacList->horizontalHeader()->hide();
+    ui.PacList->horizontalHeader()->setStretchLastSection(true);
+    ui.PacList->verticalHeader()->hide();
+    ui.PacList->verticalHeader()->setDefaultSectionSize(22);
+    ui.PacList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui.PacList->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui.PacList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui.PacList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui.PacList, &QWidget::customContextMenuRequested, this, &TKartForm::ShowListMenu);
+    v->addWidget(ui.PacList, 1);
 
-    quickSearch = new QLineEdit(pane);
-    quickSearch->setPlaceholderText(QStringLiteral("Швидкий пошук"));
-    connect(quickSearch, &QLineEdit::textEdited, this, &TKartForm::QuickSearch);
-    v->addWidget(quickSearch);
+    ui.quickSearch = new QLineEdit(pane);
+    ui.quickSearch->setPlaceholderText(QStringLiteral("Швидкий пошук"));
+    connect(ui.quickSearch, &QLineEdit::textEdited, this, &TKartForm::QuickSearch);
+    v->addWidget(ui.quickSearch);
 
     auto* buttons = new QHBoxLayout;
-    saveButton = new QPushButton(QStringLiteral("Зберегти"), pane);
-    cancelButton = new QPushButton(QStringLiteral("Відмінити"), pane);
-    connect(saveButton, &QPushButton::clicked, this, &TKartForm::SaveChanges);
-    connect(cancelButton, &QPushButton::clicked, this, &TKartForm::CancelChanges);
-    buttons->addWidget(saveButton);
-    buttons->addWidget(cancelButton);
+    ui.saveButton = new QPushButton(QStringLiteral("Зберегти"), pane);
+    ui.cancelButton = new QPushButton(QStringLiteral("Відмінити"), pane);
+    connect(ui.saveButton, &QPushButton::clicked, this, &TKartForm::SaveChanges);
+    connect(ui.cancelButton, &QPushButton::clicked, this, &TKartForm::CancelChanges);
+    buttons->addWidget(ui.saveButton);
+    buttons->addWidget(ui.cancelButton);
     v->addLayout(buttons);
     return pane;
-}
-
-QWidget* TKartForm::BuildCardPage() {
-    auto* page = new QWidget(this);
-    // The head (identity, dates, contact) beside the photo; the card's examination fields below.
-    auto* outer = new QVBoxLayout(page);
-    auto* head = new QHBoxLayout;
-    auto* grid = new QGridLayout;
-    head->addLayout(grid, 1);
-    outer->addLayout(head);
-    auto* fields = new QGridLayout;
-    outer->addLayout(fields, 1);
-    constexpr int kLabelWidth = 215;
-    for (QGridLayout* g : {grid, fields}) {
-        g->setColumnMinimumWidth(0, kLabelWidth);
-        g->setColumnStretch(1, 1);
-        g->setHorizontalSpacing(10);
-    }
-    grid->setColumnStretch(3, 1);
-
-    auto bind = [this](const char* column, QWidget* field) {
-        new FieldBinding(*m_patients, QString::fromLatin1(column), field, this);
-    };
-
-    // Head: name, number, doctor, registration date, birth, age, sex and residence, photo.
-    name = new QLineEdit(page);
-    name->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px;"));
-    bind("pname", name);
-    connect(name, &QLineEdit::textEdited, this, &TKartForm::NameEdited);
-    grid->addWidget(FieldLabel(QStringLiteral("Прізвище, ім`я, по батькові"), page), 0, 0);
-    grid->addWidget(name, 0, 1, 1, 3);
-
-    number = new QLabel(page);
-    doctor = new QLabel(page);
-    grid->addWidget(FieldLabel(QStringLiteral("Номер хворого"), page), 1, 0);
-    grid->addWidget(number, 1, 1);
-    grid->addWidget(FieldLabel(QStringLiteral("Лікар:"), page), 2, 0);
-    grid->addWidget(doctor, 2, 1, 1, 3);
-
-    birth = new QDateEdit(page);
-    birth->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    birth->setCalendarPopup(true);
-    birth->setMinimumDate(QDate(1900, 1, 1));
-    birth->setSpecialValueText(QStringLiteral(" "));
-    bind("birth", birth);
-    connect(birth, &QDateEdit::dateChanged, this, &TKartForm::BirthChanged);
-    age = new QLabel(page);
-    age->setMinimumWidth(40);
-    auto* birthRow = new QHBoxLayout;
-    birthRow->addWidget(birth);
-    birthRow->addSpacing(12);
-    birthRow->addWidget(new QLabel(QStringLiteral("Вік:"), page));
-    birthRow->addWidget(age);
-    birthRow->addStretch(1);
-    grid->addWidget(FieldLabel(QStringLiteral("Дата народження"), page), 3, 0);
-    grid->addLayout(birthRow, 3, 1);
-
-    regdat = new QDateEdit(page);
-    regdat->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    regdat->setCalendarPopup(true);
-    bind("regdat", regdat);
-    grid->addWidget(FieldLabel(QStringLiteral("Дата реєстрації:"), page), 1, 2);
-    grid->addWidget(regdat, 1, 3, Qt::AlignLeft);
-
-    sex = new QComboBox(page);
-    sex->addItems({QStringLiteral("Ч"), QStringLiteral("Ж")});
-    connect(sex, &QComboBox::activated, this, &TKartForm::SexChosen);
-    residenceLabel = new QLabel(QStringLiteral("Мешканець:"), page);
-    residence = new QComboBox(page);
-    residence->addItems({QStringLiteral("Міста"), QStringLiteral("Села")});
-    connect(residence, &QComboBox::activated, this, &TKartForm::ResidenceChosen);
-    auto* sexRow = new QHBoxLayout;
-    sexRow->addWidget(sex);
-    sexRow->addSpacing(16);
-    sexRow->addWidget(residenceLabel);
-    sexRow->addWidget(residence);
-    sexRow->addStretch(1);
-    grid->addWidget(FieldLabel(QStringLiteral("Стать"), page), 4, 0);
-    grid->addLayout(sexRow, 4, 1);
-
-    photo = new QLabel(page);
-    photo->setFixedSize(130, 130);
-    photo->setAlignment(Qt::AlignCenter);
-    photo->setWordWrap(true);
-    photo->setFrameShape(QFrame::StyledPanel);
-    photo->setAutoFillBackground(true);
-    photo->installEventFilter(this);
-    showPhotos = new QCheckBox(QStringLiteral("Фото"), page);
-    showPhotos->setToolTip(QStringLiteral("Відображати фотографії"));
-    showPhotos->setChecked(true);
-    connect(showPhotos, &QCheckBox::toggled, this, [this](bool on) {
-        if (on) PhotoTimer->start();
-    });
-    auto* more = new QPushButton(QStringLiteral("Додатково"), page);
-    more->setToolTip(QStringLiteral("Додати/Змінити фотографію пацієнта чи його зуба"));
-    more->setEnabled(false);  // the photo window comes with the photographs
-    auto* photoBox = new QVBoxLayout;
-    photoBox->addWidget(photo, 0, Qt::AlignHCenter);
-    auto* photoButtons = new QHBoxLayout;
-    photoButtons->addWidget(showPhotos);
-    photoButtons->addWidget(more);
-    photoBox->addLayout(photoButtons);
-    head->addLayout(photoBox);
-
-    PhotoTimer = new QTimer(this);
-    PhotoTimer->setSingleShot(true);
-    PhotoTimer->setInterval(100);
-    connect(PhotoTimer, &QTimer::timeout, this, &TKartForm::LoadPhoto);
-
-    int row = 5;
-    QGridLayout* target = grid;
-    auto addLine = [&](const char* column, const QString& caption, int span = 1) {
-        auto* field = new QLineEdit(page);
-        bind(column, field);
-        target->addWidget(FieldLabel(caption, page), row, 0);
-        target->addWidget(field, row, 1, 1, span);
-        ++row;
-        return field;
-    };
-    addLine("adres", QStringLiteral("Адреса"), 3);
-    addLine("tel", QStringLiteral("Телефон"));
-    target = fields;
-    row = 0;
-    addLine("posada", QStringLiteral("Місце роботи,\nпосада"), 3);
-
-    for (int line = 0; line < kQuickMenuCount; ++line) {
-        const CardField& f = kQuickFields[line];
-        QLineEdit* field = addLine(f.column, Caption(f), 3);
-        field->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(field, &QWidget::customContextMenuRequested, this,
-                [this, line](const QPoint& at) { ShowFieldMenu(line, at); });
-        cardFields.append(field);
-    }
-    addLine("navch", QStringLiteral("Дата навчання навикам\nгігієни порожнини рота"));
-    addLine("gigien", QStringLiteral("Дата контролю гігієни\nпорожнини рота"));
-
-    auto* buttons = new QHBoxLayout;
-    // The notes, reminders and treatment plan windows come with later parts of the program.
-    for (const auto& [caption, hint] :
-         {std::pair{"Примітки", "Додаткова інформація про пацієнта"}, std::pair{"Додати нагадування", ""},
-          std::pair{"План лікування", ""}}) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), page);
-        b->setToolTip(QString::fromUtf8(hint));
-        b->setEnabled(false);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch(1);
-    auto* formula = new QPushButton(QStringLiteral("Формула"), page);
-    connect(formula, &QPushButton::clicked, this, &TKartForm::ShowFormula);
-    m_patientButtons.append(formula);
-    buttons->addWidget(formula);
-    fields->addLayout(buttons, row, 0, 1, 4);
-    fields->setRowStretch(row + 1, 1);
-    return page;
 }
 
 QWidget* TKartForm::BuildBottomButtons() {
@@ -375,12 +186,12 @@ void TKartForm::BuildMenus() {
 
     QMenu* visits = menuBar()->addMenu(QStringLiteral("&Відвідування"));
     QAction* newVisit = visits->addAction(QStringLiteral("Нове"), this, [this] {
-        pages->setCurrentIndex(1);
-        AddVisit();
+        ui.pages->setCurrentIndex(1);
+        ui.visits->AddVisit();
     });
     QAction* deleteVisit = visits->addAction(QStringLiteral("Видалити"), this, [this] {
-        pages->setCurrentIndex(1);
-        DeleteVisit();
+        ui.pages->setCurrentIndex(1);
+        ui.visits->DeleteVisit();
     });
     m_patientActions.append(newVisit);
     m_patientActions.append(deleteVisit);
@@ -389,56 +200,49 @@ void TKartForm::BuildMenus() {
 // ---- The patient list ----------------------------------------------------------------------
 
 bool TKartForm::HasPatient() const {
-    return m_patients->IsOpen() && m_patients->Position() >= 0;
+    return m_patients->HasCurrent();
 }
 
 int TKartForm::CurrentPid() const {
     return HasPatient() ? m_patients->Int(QStringLiteral("pid")) : 0;
 }
 
+void TKartForm::UpdateTitle() {
+    ui.listTitle->setText(PatientListTitle(m_patients->IsOpen() ? m_patients->Count() : 0));
+}
+
 void TKartForm::BuildGroups() {
-    try {
-        m_groups = GroupItems(m_ctx.db);
-    } catch (const Error& e) {
-        ShowError(e.text());
-        m_groups.clear();
-    }
-    groupSelector->clear();
-    for (const GroupItem& g : m_groups) groupSelector->addItem(g.caption);
-    groupSelector->setCurrentIndex(m_groups.size() > 1 ? 1 : 0);
-    ApplyGroupFilter(groupSelector->currentIndex());
+    if (!Guarded([this] { m_groups = GroupItems(m_ctx.db); })) m_groups.clear();
+    ui.groupSelector->clear();
+    for (const GroupItem& g : m_groups) ui.groupSelector->addItem(g.caption);
+    ui.groupSelector->setCurrentIndex(m_groups.size() > 1 ? 1 : 0);
+    ApplyGroupFilter(ui.groupSelector->currentIndex());
 }
 
 void TKartForm::ApplyGroupFilter(int index) {
     if (index < 0 || index >= m_groups.size()) return;
-    try {
-        m_patients->SetFilter(m_groups[index].filter);
-    } catch (const Error& e) {
-        ShowError(e.text());
-    }
-    listTitle->setText(PatientListTitle(m_patients->IsOpen() ? m_patients->Count() : 0));
+    Guarded([&] { m_patients->SetFilter(m_groups[index].filter); });
+    UpdateTitle();
 }
 
 void TKartForm::ReloadPatientList() {
     if (HasPatient()) m_rememberedPid = CurrentPid();
-    try {
+    Guarded([this] {
         if (m_patients->IsEditing()) m_patients->Post();
         m_patients->Close();
         m_patients->SetSql(PatientListSql(m_ctx.user));
         m_patients->Open();
         if (m_rememberedPid) m_patients->Locate(QStringLiteral("pid"), *m_rememberedPid);
-    } catch (const Error& e) {
-        ShowError(e.text());
-    }
+    });
     UpdateEnabled();
     PatientChanged();
 }
 
 bool TKartForm::LocatePatient(const QString& groupName, const QString& column, const QVariant& value) {
-    if (groupSelector->currentText() != groupName) {
-        const int index = groupSelector->findText(groupName);
-        groupSelector->setCurrentIndex(index >= 0 ? index : 0);
-        ApplyGroupFilter(groupSelector->currentIndex());
+    if (ui.groupSelector->currentText() != groupName) {
+        const int index = ui.groupSelector->findText(groupName);
+        ui.groupSelector->setCurrentIndex(index >= 0 ? index : 0);
+        ApplyGroupFilter(ui.groupSelector->currentIndex());
         ReloadPatientList();
     }
     show();
@@ -453,11 +257,7 @@ void TKartForm::QuickSearch(const QString& text) {
     const int column = m_patients->ColumnIndex(QStringLiteral("pname"));
     for (int i = 0; i < m_patients->Count(); ++i) {
         if (m_patients->ValueAt(i, column).toString().startsWith(text, Qt::CaseInsensitive)) {
-            try {
-                m_patients->SetPosition(i);
-            } catch (const Error& e) {
-                ShowError(e.text());
-            }
+            Guarded([&] { m_patients->SetPosition(i); });
             return;
         }
     }
@@ -465,220 +265,190 @@ void TKartForm::QuickSearch(const QString& text) {
 
 void TKartForm::UpdateEnabled() {
     const bool any = m_patients->IsOpen() && !m_patients->IsEmpty();
-    pages->setEnabled(any);
-    for (QAction* a : m_patientActions) a->setEnabled(any);
-    if (newVisitButton) newVisitButton->setEnabled(any);
-    for (QWidget* b : std::as_const(m_patientButtons)) b->setEnabled(any);
+    ui.pages->setEnabled(any);
+    for (QAction* a : std::as_const(m_patientActions)) a->setEnabled(any);
+    ui.card->SetPatientPresent(any);
+    ui.visits->SetPatientPresent(any);
     if (!any) {
-        m_visits->Close();
-        m_items->Close();
-        pages->setCurrentIndex(0);
-        RebuildTabs();
+        ui.visits->Clear();
+        ui.pages->setCurrentIndex(0);
     }
-    listTitle->setText(PatientListTitle(m_patients->IsOpen() ? m_patients->Count() : 0));
+    UpdateTitle();
 }
 
 void TKartForm::UpdateEditButtons() {
-    const bool editing = (m_patients->IsEditing()) || (m_visits->IsEditing());
-    saveButton->setEnabled(editing);
-    cancelButton->setEnabled(editing);
-}
-
-void TKartForm::ConnectPatientHooks() {
-    m_patients->beforeEdit = [this](RowSet& rows) {
-        const int pid = rows.Int(QStringLiteral("pid"));
-        const QString lock = "p" + QString::number(pid);
-        if (m_ctx.network->CheckLock(lock)) return false;  // edited elsewhere: silently not
-        m_ctx.network->TakeLock(lock);
-        m_lockedPid = pid;
-        return true;
-    };
-    m_patients->afterPost = [this](RowSet&) { PatientEditEnded(true); };
-    m_patients->afterCancel = [this](RowSet&) { PatientEditEnded(false); };
-    connect(m_patients, &RowSet::stateChanged, this, &TKartForm::UpdateEditButtons);
-    connect(m_patients, &RowSet::currentChanged, this, &TKartForm::PatientChanged);
-    connect(m_patients, &RowSet::reset, this,
-            [this] { listTitle->setText(PatientListTitle(m_patients->IsOpen() ? m_patients->Count() : 0)); });
-    connect(m_patients, &RowSet::rowChanged, this, [this](int position) {
-        if (position != m_patients->Position()) return;
-        ShowSexAndResidence();
-        BirthChanged();
-    });
+    const bool editing = m_patients->IsEditing() || ui.visits->visits().IsEditing();
+    ui.saveButton->setEnabled(editing);
+    ui.cancelButton->setEnabled(editing);
 }
 
 void TKartForm::PatientEditEnded(bool posted) {
-    if (m_lockedPid) {
-        m_ctx.network->ReleaseLock("p" + QString::number(*m_lockedPid));
-        m_lockedPid.reset();
-    }
     if (posted) m_ctx.network->SendNotification(kCardRefresh);
     // A refresh that arrived during the edit runs now, outside the row set's own signal.
-    if (m_ctx.windows && m_ctx.windows->main && m_ctx.windows->main->cardRefreshPending)
-        QTimer::singleShot(0, this, &TKartForm::CardRefreshTick);
+    if (m_refreshPending) QTimer::singleShot(0, this, &TKartForm::CardRefreshTick);
 }
 
 void TKartForm::CardRefreshTick() {
-    if (m_ctx.windows && m_ctx.windows->main) m_ctx.windows->main->cardRefreshPending = false;
+    m_refreshPending = false;
     if (!m_patients->IsOpen()) return;
     if (m_patients->IsEditing()) {
-        if (m_ctx.windows && m_ctx.windows->main) m_ctx.windows->main->cardRefreshPending = true;
+        m_refreshPending = true;
         return;
     }
-    try {
-        m_patients->Requery();
-    } catch (const Error& e) {
-        ShowError(e.text());
-    }
+    Guarded([this] { m_patients->Requery(); });
     UpdateEnabled();
     PatientChanged();
 }
 
 void TKartForm::PatientChanged() {
-    const bool any = HasPatient();
-    const LoginList* list =
-        m_ctx.windows && m_ctx.windows->login ? &m_ctx.windows->login->loginList() : nullptr;
-    doctor->setText(any && list ? list->UserNameOf(m_patients->Int(QStringLiteral("uid"))) : QString());
-    number->setText(any ? QString::number(CurrentPid()) : QString());
-    ShowSexAndResidence();
-    BirthChanged();
-    if (pages->currentIndex() == 1) LoadVisits();
-
-    PhotoTimer->stop();
-    if (any && !m_patients->IsNull(QStringLiteral("photo"))) {
-        photo->setPixmap({});
-        photo->setText(QStringLiteral("Завантаження..."));
-        PhotoTimer->start();
-    } else {
-        LoadPhoto();
-    }
-}
-
-void TKartForm::ShowSexAndResidence() {
-    const bool any = HasPatient();
-    const int s = any ? m_patients->Int(QStringLiteral("sex")) : 0;
-    sex->setCurrentIndex(s == 1 || s == 2 ? s - 1 : -1);
-    residence->setCurrentIndex(any ? (m_patients->Bool(QStringLiteral("selo")) ? 1 : 0) : -1);
-    residenceLabel->setText(sex->currentIndex() == 1 ? QStringLiteral("Мешканка:")
-                                                     : QStringLiteral("Мешканець:"));
-    sex->setEnabled(any);
-    residence->setEnabled(any);
-    regdat->setEnabled(any && m_ctx.user.IsAdministrator());
-}
-
-void TKartForm::BirthChanged() {
-    age->setText(HasPatient() ? AgeText(m_patients->Date(QStringLiteral("birth")), QDate::currentDate())
-                              : QString());
-}
-
-void TKartForm::SexChosen(int index) {
-    if (!HasPatient() || index < 0) return;
-    try {
-        if (!m_patients->Edit()) {
-            ShowSexAndResidence();
-            return;
-        }
-        m_patients->SetValue(QStringLiteral("sex"), index + 1);
-    } catch (const Error& e) {
-        ShowError(e.text());
-    }
-    ShowSexAndResidence();
-}
-
-void TKartForm::ResidenceChosen(int index) {
-    if (!HasPatient() || index < 0) return;
-    try {
-        if (!m_patients->Edit()) {
-            ShowSexAndResidence();
-            return;
-        }
-        m_patients->SetValue(QStringLiteral("selo"), index == 1 ? 1 : 0);
-    } catch (const Error& e) {
-        ShowError(e.text());
-    }
-}
-
-void TKartForm::NameEdited(const QString& text) {
-    if (!HasPatient() || !m_patients->IsEditing()) return;
-    const TypedName typed = CapitaliseTypedName(text, name->cursorPosition());
-    if (!typed.changed) return;
-    name->setText(typed.text);
-    name->setCursorPosition(typed.caret);
-    try {
-        m_patients->SetValue(QStringLiteral("pname"), typed.text);
-    } catch (const Error& e) {
-        ShowError(e.text());
-    }
-}
-
-void TKartForm::LoadPhoto() {
-    QPalette palette = photo->palette();
-    palette.setColor(QPalette::Window, palette.color(QPalette::Base));
-    photo->setPixmap({});
-    photo->setToolTip({});
-    const QString file = HasPatient() ? m_patients->Text(QStringLiteral("photo")) : QString();
-    if (file.isEmpty()) {
-        photo->setText(QStringLiteral("Фото відсутнє"));
-        photo->setToolTip(
-            QStringLiteral("Щоб вставити фотографію пацієнта, чи його зуба натисніть \"Додатково\""));
-        palette.setColor(QPalette::Window, palette.color(QPalette::Window));
-    } else if (!showPhotos->isChecked()) {
-        photo->setText(QStringLiteral("Показати фото"));
-        photo->setToolTip(QStringLiteral("Щоб показати фотографію, натисніть мишкою сюди !"));
-    } else {
-        QImageReader reader(PhotoFolder() + file);
-        const QSize size = reader.size();
-        if (size.isValid()) reader.setScaledSize(PhotoFit(size));
-        const QImage image = reader.read();
-        if (image.isNull()) {
-            photo->setText(QStringLiteral("Фото пошкоджене !"));
-        } else {
-            photo->setText({});
-            photo->setPixmap(QPixmap::fromImage(image));
-        }
-        palette.setColor(QPalette::Window, Qt::white);
-    }
-    photo->setPalette(palette);
-}
-
-bool TKartForm::eventFilter(QObject* watched, QEvent* event) {
-    // A hidden photo is shown by clicking its panel.
-    if (watched == photo && event->type() == QEvent::MouseButtonPress && !showPhotos->isChecked())
-        showPhotos->setChecked(true);
-    return QMainWindow::eventFilter(watched, event);
+    ui.card->ShowPatient();
+    if (ui.pages->currentIndex() == 1) ui.visits->LoadVisits();
 }
 
 // ---- Showing, hiding, closing ----------------------------------------------------------------
 
 void TKartForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    userPanel->setText(m_ctx.user.name);
-    const bool pvis = m_ctx.user.rights.pvis;
-    price->setVisible(pvis);
-    priceLabel->setVisible(pvis);
-    for (QWidget* w : std::as_const(m_paymentControls)) w->setVisible(pvis);
+    ui.userPanel->setText(m_ctx.user.name);
     if (!m_patients->IsOpen()) ReloadPatientList();
     UpdateEnabled();
-    ApplyVisitRights();
+    ui.visits->ApplyUser();
 }
 
 void TKartForm::hideEvent(QHideEvent* event) {
-    if (m_ctx.windows && m_ctx.windows->kartFormula) m_ctx.windows->kartFormula->hide();
-    try {
+    if (m_ctx.windows.kartFormula) m_ctx.windows.kartFormula->hide();
+    Guarded([this] {
         if (m_patients->IsEditing()) m_patients->Post();
-    } catch (const Error& e) {
-        ShowError(e.text());
-    }
+    });
     QMainWindow::hideEvent(event);
 }
 
 void TKartForm::closeEvent(QCloseEvent* event) {
     PostPendingEdits();
     if (HasPatient()) m_rememberedPid = CurrentPid();
-    m_visits->Close();
-    m_items->Close();
+    ui.visits->Clear();
     m_patients->Close();
     UpdateEnabled();
     QMainWindow::closeEvent(event);
+}
+
+void TKartForm::ShowListMenu(const QPoint& at) {
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Нова картка"), this, &TKartForm::NewPatient);
+    menu.addSeparator();
+    const bool any = HasPatient();
+    QMenu* one = menu.addMenu(QStringLiteral("Передати пацієнта лікарю"));
+    QMenu* all = menu.addMenu(QStringLiteral("Передати УСІХ пацієнтів лікарю"));
+    if (any) {
+        const QStringList targets = TransferTargets(m_ctx.logins, m_patients->Int(QStringLiteral("uid")));
+        for (const QString& target : targets) {
+            one->addAction(target, this, [this, target] { TransferCurrentPatient(target); });
+            all->addAction(target, this, [this, target] { TransferAllPatients(target); });
+        }
+    }
+    one->setEnabled(any && !one->isEmpty());
+    all->setEnabled(any && !all->isEmpty() && m_ctx.user.IsAdministrator());
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Видалити"), this, &TKartForm::DeleteCurrentPatient)->setEnabled(any);
+    menu.exec(ui.PacList->viewport()->mapToGlobal(at));
+}
+
+// ---- Saving, registration, transfer and deletion ------------------------------------------------
+
+bool TKartForm::PostPendingEdits() {
+    return Guarded([this] {
+        if (ui.visits->visits().IsEditing()) ui.visits->visits().Post();
+        if (m_patients->IsEditing()) m_patients->Post();
+    });
+}
+
+void TKartForm::SaveChanges() {
+    PostPendingEdits();
+    PatientChanged();
+}
+
+void TKartForm::CancelChanges() {
+    if (ui.visits->visits().IsEditing()) ui.visits->visits().Cancel();
+    if (m_patients->IsEditing()) m_patients->Cancel();
+    PatientChanged();
+}
+
+void TKartForm::NewPatient() {
+    Windows& w = m_ctx.windows;
+    if (w.kartFormula) w.kartFormula->hide();
+    if (!PostPendingEdits()) return;
+    if (!w.addUser) return;
+    const std::optional<QString> typed = w.addUser->Ask();
+    if (!typed) return;
+
+    const int item = ui.groupSelector->currentIndex();
+    const int arch = isVisible() && item >= 0 && item < m_groups.size() ? m_groups[item].arch : 0;
+    std::optional<int> pid;
+    Guarded([&] {
+        pid = AddPatient(m_ctx.db, *typed, m_ctx.user, arch, [&w]() -> std::optional<int> {
+            if (!w.docSel) return std::nullopt;
+            const TDocSelForm::Choice choice = w.docSel->Choose();
+            return choice.chosen ? std::optional<int>(choice.number) : std::nullopt;
+        });
+    });
+    if (!pid) {
+        ShowWarning(QStringLiteral("Пацієнт НЕ був доданий !"));
+        return;
+    }
+    m_rememberedPid = *pid;
+    ReloadPatientList();
+    m_patients->Locate(QStringLiteral("pid"), *pid);
+    m_ctx.network->SendNotification(kCardRefresh);
+}
+
+void TKartForm::DeleteCurrentPatient() {
+    if (!HasPatient()) return;
+    const QString patient = m_patients->Text(QStringLiteral("pname"));
+    if (!AskYesNo("Ви дійсно бажаєте видалити усі дані про пацієнта \"" + patient + "\" ?")) return;
+    Guarded([this] {
+        if (ui.visits->visits().IsEditing()) ui.visits->visits().Cancel();
+        if (m_patients->IsEditing()) m_patients->Cancel();
+        ui.visits->Clear();
+        DeletePatientData(m_ctx.db, CurrentPid());
+        m_patients->Delete();
+    });
+    m_rememberedPid.reset();
+    UpdateEnabled();
+    PatientChanged();
+    m_ctx.network->SendNotification(kCardRefresh);
+    m_ctx.network->SendNotification(kAppointmentRefresh);
+}
+
+void TKartForm::TransferCurrentPatient(const QString& doctorName) {
+    if (!PostPendingEdits()) return;
+    Guarded([&] {
+        if (!HasPatient()) {
+            ShowWarning(QStringLiteral("Не можу перемістити пацієнта !"));
+            return;
+        }
+        TransferPatient(m_ctx.db, CurrentPid(), doctorName);
+    });
+    ReloadPatientList();
+}
+
+void TKartForm::TransferAllPatients(const QString& doctorName) {
+    if (!PostPendingEdits()) return;
+    Guarded([&] {
+        if (!HasPatient()) {
+            ShowWarning(QStringLiteral("Не можу перемістити пацієнта !"));
+            return;
+        }
+        orvex::TransferAllPatients(m_ctx.db, m_patients->Int(QStringLiteral("uid")), doctorName);
+    });
+    ReloadPatientList();
+}
+
+void TKartForm::ShowFormula() {
+    TKartFormulaForm* formula = m_ctx.windows.kartFormula.get();
+    if (!HasPatient() || !formula) return;
+    formula->ShowPatient();
+    formula->show();
+    formula->raise();
 }
 
 }  // namespace orvex

@@ -17,13 +17,10 @@
 
 #include "app/Windows.h"
 #include "core/Context.h"
-#include "core/Errors.h"
 #include "core/Paths.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
-#include "core/db/RowSet.h"
 #include "patients/Formula.h"
-#include "patients/TKartForm.h"
 
 namespace orvex {
 
@@ -173,16 +170,11 @@ TKartFormulaForm::TKartFormulaForm(Context& ctx, QWidget* parent)
     m_lower->menu = [this](const QPoint& at) { OpenMenu(true, at); };
 
     // The chart follows the card file's current patient and any refresh of its row.
-    if (ctx.windows && ctx.windows->kart) {
-        RowSet& rows = ctx.windows->kart->patients();
-        // A list closed only to be reopened (a reload) must not close the window.
-        auto follow = [this, &rows] {
-            if (isVisible() && rows.IsOpen()) ShowPatient();
-        };
-        connect(&rows, &RowSet::currentChanged, this, follow);
-        connect(&rows, &RowSet::rowChanged, this, follow);
-        connect(&rows, &RowSet::reset, this, follow);
-    }
+    // The chart follows the current patient and any refresh of the patient's row. A list closed
+    // only to be reopened (a reload) must not close the window.
+    connect(&ctx.patient, &CurrentPatient::changed, this, [this] {
+        if (isVisible() && m_ctx.patient.IsListOpen()) ShowPatient();
+    });
     setFixedSize(sizeHint());
 }
 
@@ -191,7 +183,6 @@ QString TKartFormulaForm::CodeShown(int position) const {
 }
 
 void TKartFormulaForm::ShowPatient() {
-    TKartForm* kart = m_ctx.windows ? m_ctx.windows->kart : nullptr;
     const int type =
         GetSettingInt(QStringLiteral("FORMULA_TYPE"),
                       ReadSettingsGroup(PracticeSettingsPath(), QStringLiteral("FORMULA_TYPE;")));
@@ -203,13 +194,13 @@ void TKartFormulaForm::ShowPatient() {
         for (int k = 0; k < 16; ++k) m_legendLabels[r][k]->setText(numbers.value(k));
         m_legendLabels[r][0]->parentWidget()->setVisible(r < m_legend.size());
     }
-    if (!kart || !kart->HasPatient()) {
+    if (!m_ctx.patient.IsPresent()) {
         close();
         return;
     }
     for (QLabel* label : std::as_const(m_codes)) label->clear();
-    setWindowTitle("Останній огляд проводився: " + kart->patients().Text(QStringLiteral("fordat")));
-    for (const ToothMark& mark : DecodeFormula(kart->patients().Text(QStringLiteral("formula"))))
+    setWindowTitle("Останній огляд проводився: " + m_ctx.patient.Text(QStringLiteral("fordat")));
+    for (const ToothMark& mark : DecodeFormula(m_ctx.patient.Text(QStringLiteral("formula"))))
         m_codes[mark.position - 1]->setText(mark.code);
 }
 
@@ -223,9 +214,8 @@ void TKartFormulaForm::PointAt(bool lower, int x) {
 }
 
 void TKartFormulaForm::OpenMenu(bool, const QPoint& global) {
-    TKartForm* kart = m_ctx.windows ? m_ctx.windows->kart : nullptr;
-    if (!kart || !kart->HasPatient() || m_selected < 1) return;
-    const int current = StatusAt(kart->patients().Text(QStringLiteral("formula")), m_selected);
+    if (!m_ctx.patient.IsPresent() || m_selected < 1) return;
+    const int current = StatusAt(m_ctx.patient.Text(QStringLiteral("formula")), m_selected);
     QMenu menu(this);
     const QList<ToothStatus>& statuses = ToothStatuses();
     for (int s = 1; s <= kToothStatuses; ++s) {
@@ -239,35 +229,27 @@ void TKartFormulaForm::OpenMenu(bool, const QPoint& global) {
     menu.exec(global);
 }
 
-bool TKartFormulaForm::EditPatient() {
-    TKartForm* kart = m_ctx.windows ? m_ctx.windows->kart : nullptr;
-    if (!kart || !kart->HasPatient()) return false;
-    RowSet& rows = kart->patients();
-    return rows.Edit();
-}
-
 void TKartFormulaForm::ChooseStatus(int status) {
     if (m_selected < 1 || m_selected > kToothPositions) return;
-    try {
-        if (!EditPatient()) return;
-        RowSet& rows = m_ctx.windows->kart->patients();
-        rows.SetValue(QStringLiteral("formula"),
-                      SetToothStatus(rows.Text(QStringLiteral("formula")), m_selected, status));
-        rows.SetDate(QStringLiteral("fordat"), QDate::currentDate());
-    } catch (const Error& e) {
-        ShowError(e.text());
-    }
-    ShowPatient();
+    CurrentPatient& patient = m_ctx.patient;
+    bool refused = false;  // locked elsewhere, or nobody chosen: nothing changed, nothing to show
+    Guarded([&] {
+        refused = !patient.Edit();
+        if (refused) return;
+        patient.SetValue(QStringLiteral("formula"),
+                         SetToothStatus(patient.Text(QStringLiteral("formula")), m_selected, status));
+        patient.SetDate(QStringLiteral("fordat"), QDate::currentDate());
+    });
+    if (!refused) ShowPatient();
 }
 
 void TKartFormulaForm::ClearFormula() {
-    try {
-        if (!EditPatient()) return;
-        m_ctx.windows->kart->patients().SetValue(QStringLiteral("formula"), QString());
-    } catch (const Error& e) {
-        ShowError(e.text());
-    }
-    ShowPatient();
+    bool refused = false;
+    Guarded([&] {
+        refused = !m_ctx.patient.Edit();
+        if (!refused) m_ctx.patient.SetValue(QStringLiteral("formula"), QString());
+    });
+    if (!refused) ShowPatient();
 }
 
 void TKartFormulaForm::keyPressEvent(QKeyEvent* event) {

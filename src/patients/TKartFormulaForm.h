@@ -38,7 +38,6 @@ protected:
 private:
     void PointAt(bool lower, int x);
     void OpenMenu(bool lower, const QPoint& global);
-    bool EditPatient();
 
     Context& m_ctx;
     JawPicture* m_upper = nullptr;

@@ -2,7 +2,9 @@
 
 #include <QtNumeric>
 
+#include "core/Errors.h"
 #include "core/Fmt.h"
+#include "core/db/Database.h"
 
 namespace orvex {
 
@@ -33,9 +35,9 @@ QString VisitCounterText(int selected, int count) {
     return QStringLiteral("Відвідування : %1 з %2").arg(selected).arg(count);
 }
 
-QStringList ReportItemStatements(int vid, const QStringList& entries, int teeth) {
+QList<ReportItem> ParseReportItems(int vid, const QStringList& entries, int teeth) {
     const int n = teeth < 1 ? 1 : teeth;  // an item given without teeth counts once
-    QStringList statements;
+    QList<ReportItem> items;
     for (const QString& raw : entries) {
         const QString entry = raw.trimmed();
         if (entry.isEmpty() || entry == u'0') continue;
@@ -51,11 +53,55 @@ QStringList ReportItemStatements(int vid, const QStringList& entries, int teeth)
         bool ok = false;
         const int fid = entry.mid(x + 1).toInt(&ok);
         if (!ok) continue;
-        statements.append(QStringLiteral("INSERT INTO zvit(vid,fid,cnt) VALUES(") + QString::number(vid) +
-                          u',' + QString::number(fid) + u',' + QString::number(factor * n, 'g', 15) +
-                          QStringLiteral(");"));
+        items.append({vid, fid, factor * n});
     }
+    return items;
+}
+
+QString ReportItemSql(const ReportItem& item) {
+    return QStringLiteral("INSERT INTO zvit(vid,fid,cnt) VALUES(") + QString::number(item.vid) + u',' +
+           QString::number(item.fid) + u',' + QString::number(item.count, 'g', 15) + QStringLiteral(");");
+}
+
+QStringList ReportItemStatements(int vid, const QStringList& entries, int teeth) {
+    QStringList statements;
+    for (const ReportItem& item : ParseReportItems(vid, entries, teeth))
+        statements.append(ReportItemSql(item));
     return statements;
+}
+
+int ReportItemQueue::Write(Database& db) {
+    int failed = 0;
+    for (const ReportItem& item : std::as_const(m_items)) {
+        try {
+            db.Exec(ReportItemSql(item));
+        } catch (const Error&) {
+            ++failed;
+        }
+    }
+    m_items.clear();
+    return failed;
+}
+
+bool HasVisits(Database& db, int pid) {
+    return db.Query("SELECT vid FROM vidv WHERE pid=" + QString::number(pid)).Count() > 0;
+}
+
+int AddVisit(Database& db, int pid, const QDateTime& now) {
+    return db.Exec(AddVisitSql(now, pid, !HasVisits(db, pid)));
+}
+
+int DeleteVisit(Database& db, int vid) {
+    DeleteReportItems(db, vid);
+    return db.Exec("DELETE FROM vidv WHERE vid=" + QString::number(vid));
+}
+
+void DeleteReportItems(Database& db, int vid) {
+    db.Exec("DELETE FROM zvit WHERE vid=" + QString::number(vid));
+}
+
+void DeleteReportItem(Database& db, int zid) {
+    db.Exec("DELETE FROM zvit WHERE zvit.zid=" + QString::number(zid));
 }
 
 QString AppendText(const QString& field, const QString& text) {

@@ -5,7 +5,7 @@
 #include "core/Settings.h"
 #include "core/db/Database.h"
 #include "users/Digest.h"
-#include "users/LoginList.h"
+#include "core/LoginList.h"
 
 namespace orvex {
 namespace {

@@ -35,10 +35,7 @@ TDocSelForm::TDocSelForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx
 void TDocSelForm::Prepare() {
     m_choice = {};
     doctors->clear();
-    if (m_ctx.windows && m_ctx.windows->login) {
-        const QStringList names = m_ctx.windows->login->loginList().Names();
-        doctors->addItems(names.mid(1));
-    }
+    doctors->addItems(m_ctx.logins.Names().mid(1));
     if (m_ctx.user.number <= 0)
         doctors->setCurrentIndex(doctors->count() > 0 ? 0 : -1);
     else
@@ -54,9 +51,7 @@ TDocSelForm::Choice TDocSelForm::Choose() {
 
 void TDocSelForm::Select() {
     m_choice.chosen = true;
-    const LoginList* list =
-        m_ctx.windows && m_ctx.windows->login ? &m_ctx.windows->login->loginList() : nullptr;
-    m_choice.number = list ? list->UserNumberAt(doctors->currentIndex() + 1) : LoginList::kNotInList;
+    m_choice.number = m_ctx.logins.UserNumberAt(doctors->currentIndex() + 1);
     if (m_choice.number == LoginList::kNotInList) {
         ShowWarning("На можу знайти користувача \"" + doctors->currentText() +
                     "\". Сробуйте вибрати іншого користувача.");

@@ -67,14 +67,9 @@ TLoginForm::TLoginForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(c
     });
     // Closing the window without logging in leaves nothing to work in: it ends the program too.
     connect(this, &QDialog::rejected, this, [this] {
-        if (!(m_ctx.windows && m_ctx.windows->main && m_ctx.windows->main->isVisible())) EndProgram(m_ctx);
+        if (!(m_ctx.windows.main && m_ctx.windows.main->isVisible())) EndProgram(m_ctx);
     });
     setFixedSize(sizeHint().expandedTo(QSize(380, 0)));
-}
-
-// The lookup points into this window's login list; nobody may call it once the window is gone.
-TLoginForm::~TLoginForm() {
-    SetUserNameSource({});
 }
 
 void TLoginForm::showEvent(QShowEvent* event) {
@@ -85,14 +80,9 @@ void TLoginForm::showEvent(QShowEvent* event) {
 
 void TLoginForm::Rebuild() {
     password->clear();
-    try {
-        m_list.Rebuild(m_ctx.db, Lang(QStringLiteral("Admin")));
-    } catch (const Error& e) {
-        ShowError(e.text());
-    }
-    SetUserNameSource([this](int number) { return m_list.UserNameOf(number); });
+    Guarded([this] { m_ctx.logins.Rebuild(m_ctx.db, Lang(QStringLiteral("Admin"))); });
     users->clear();
-    users->addItems(m_list.Names());
+    users->addItems(m_ctx.logins.Names());
     int position = 0;
     try {
         position = ReadSettingInt(QStringLiteral("LOGINDEX"));
@@ -104,21 +94,19 @@ void TLoginForm::Rebuild() {
 
 void TLoginForm::Enter() {
     bool accepted = false;
-    try {
-        accepted = LogIn(m_ctx.db, m_list, users->currentIndex(), password->text(),
-                         Lang(QStringLiteral("Admin")), m_ctx.user);
-    } catch (const Error& e) {
-        ShowError(e.text());
+    if (!Guarded([&] {
+            accepted = LogIn(m_ctx.db, m_ctx.logins, users->currentIndex(), password->text(),
+                             Lang(QStringLiteral("Admin")), m_ctx.user);
+        }))
         return;
-    }
     if (!accepted) {
         ShowWarning(Lang(QStringLiteral("Msg.WrongPass")));
         password->clear();
         return;
     }
     password->clear();
-    if (m_ctx.windows && m_ctx.windows->main) m_ctx.windows->main->LoggedIn();
-    if (m_list.Count() < 2) ShowInfo(kNoDoctorYet);
+    if (m_ctx.windows.main) m_ctx.windows.main->LoggedIn();
+    if (m_ctx.logins.Count() < 2) ShowInfo(kNoDoctorYet);
     accept();
 }
 

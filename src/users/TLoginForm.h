@@ -2,7 +2,6 @@
 
 #include <QDialog>
 
-#include "users/LoginList.h"
 
 class QComboBox;
 class QLabel;
@@ -13,15 +12,12 @@ namespace orvex {
 
 class Context;
 
-// The login window: choose a user, type the password. It owns the login list other windows
-// translate user positions, numbers and names with.
+// The login window: choose a user, type the password. It rebuilds the shared login list (Context)
+// other windows translate user positions, numbers and names with.
 class TLoginForm : public QDialog {
     Q_OBJECT
 public:
     explicit TLoginForm(Context& ctx, QWidget* parent = nullptr);
-    ~TLoginForm() override;  // withdraws the user-name lookup it installed
-
-    const LoginList& loginList() const { return m_list; }
     // Rebuilds the list and selects LOGINDEX (done on every showing, and when the users window
     // closes with changes).
     void Rebuild();
@@ -39,7 +35,6 @@ protected:
 
 private:
     Context& m_ctx;
-    LoginList m_list;
 };
 
 }  // namespace orvex

@@ -221,9 +221,9 @@ void TUserCfgForm::DeleteUser() {
 }
 
 void TUserCfgForm::ChangePassword() {
-    if (!m_rows->IsOpen() || m_rows->IsEmpty() || !m_ctx.windows || !m_ctx.windows->pass) return;
+    if (!m_rows->IsOpen() || m_rows->IsEmpty() || !m_ctx.windows.pass) return;
     const QString stored = m_rows->Text(QStringLiteral("upass"));
-    const PasswordEntry entry = m_ctx.windows->pass->Ask(stored != PasswordDigest(QString()));
+    const PasswordEntry entry = m_ctx.windows.pass->Ask(stored != PasswordDigest(QString()));
     if (!entry.confirmed) return;
     if (PasswordDigest(entry.oldPassword) != stored) {
         ShowWarning(Lang(QStringLiteral("Msg.WrongPass")));
@@ -285,7 +285,7 @@ void TUserCfgForm::CancelChanges() {
 
 void TUserCfgForm::done(int result) {
     PostChanges();
-    if (m_stale && m_ctx.windows && m_ctx.windows->login) m_ctx.windows->login->Rebuild();
+    if (m_stale && m_ctx.windows.login) m_ctx.windows.login->Rebuild();
     m_stale = false;
     m_rows->Close();
     QDialog::done(result);

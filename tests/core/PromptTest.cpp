@@ -45,5 +45,21 @@ TEST(PromptTest, UnscriptedQuestionsAreDeclinedAndCounted) {
     EXPECT_EQ(InputText(QStringLiteral("a"), QStringLiteral("b")), std::nullopt);
 }
 
+TEST(PromptTest, GuardedShowsAnErrorOnceAndOtherExceptionsPass) {
+    ScriptedPrompter prompts;
+    InstallPrompter(&prompts);
+    int runs = 0;
+    EXPECT_TRUE(Guarded([&] { ++runs; }));
+    EXPECT_FALSE(Guarded([&] {
+        ++runs;
+        throw DbError(QStringLiteral("no such table: pac"));
+    }));
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(prompts.Texts(ScriptedPrompter::Kind::Error), QStringList{"no such table: pac"});
+    // Only the program's own errors are shown; anything else is a fault and is not hidden.
+    EXPECT_THROW(Guarded([] { throw std::logic_error("fault"); }), std::logic_error);
+    InstallPrompter(nullptr);
+}
+
 }  // namespace
 }  // namespace orvex

@@ -4,7 +4,7 @@
 #include "core/db/DateNumber.h"
 #include "patients/Registration.h"
 #include "support/ProgramFolder.h"
-#include "users/LoginList.h"
+#include "core/LoginList.h"
 
 namespace orvex {
 namespace {

@@ -21,7 +21,6 @@ namespace orvex::test {
 void WindowTest::SetUp() {
     ProgramFolderTest::SetUp();
     LoadLanguage(LanguagePath());
-    ctx.windows = &windows;
 }
 
 void WindowTest::TearDown() {
@@ -52,7 +51,7 @@ int WindowTest::AddUser(const QString& name, const Rights& r, const QString& pas
 }
 
 bool WindowTest::LogIn(const QString& name, const QString& password) {
-    TLoginForm* login = windows.login;
+    TLoginForm* login = windows.login.get();
     login->show();
     const int position = login->users->findText(name);
     EXPECT_GE(position, 0) << name.toStdString();

@@ -52,8 +52,8 @@ protected:
     // Saves what the widget shows as <build>/screens/<name>.png.
     static void SaveScreen(QWidget* widget, const QString& name);
 
-    Context ctx;
     Windows windows;
+    Context ctx{windows};
 };
 
 }  // namespace orvex::test

@@ -5,7 +5,7 @@
 #include "support/ProgramFolder.h"
 #include "users/Accounts.h"
 #include "users/Digest.h"
-#include "users/LoginList.h"
+#include "core/LoginList.h"
 
 namespace orvex {
 namespace {

@@ -69,7 +69,7 @@ void RowSet::SetUpdateTable(const QString& table, const QString& keyColumn) {
 void RowSet::Open() {
     Close();
     Load({});
-    if (afterOpen) afterOpen(*this);
+    Q_EMIT opened();
 }
 
 void RowSet::Close() {
@@ -85,7 +85,7 @@ void RowSet::Close() {
         SetState(State::Inactive);
         Q_EMIT reset();
     }
-    if (wasEditing && afterCancel) afterCancel(*this);
+    if (wasEditing) Q_EMIT cancelled();
 }
 
 void RowSet::Requery() {
@@ -98,7 +98,7 @@ void RowSet::Requery() {
     const int keyColumn = m_key.isEmpty() ? -1 : ColumnIndex(m_key);
     if (m_position >= 0 && keyColumn >= 0) key = Stored(Physical(m_position), keyColumn);
     Load(key);
-    if (afterOpen) afterOpen(*this);
+    Q_EMIT opened();
 }
 
 void RowSet::Load(const QVariant& keepKey) {
@@ -278,13 +278,15 @@ void RowSet::SetMoney(const QString& column, Money amount) {
 bool RowSet::Edit() {
     if (m_state == State::Edit || m_state == State::Insert) return true;
     if (m_state != State::Browse || m_position < 0 || m_table.isEmpty()) return false;
-    if (beforeEdit && !beforeEdit(*this)) return false;
+    for (const auto& check : m_editChecks)
+        if (!check(*this)) return false;
     const int columns = int(m_rows.columns.size());
     m_edit.clear();
     m_edit.reserve(size_t(columns));
     for (int c = 0; c < columns; ++c) m_edit.push_back(Stored(Physical(m_position), c));
     m_changed.clear();
     SetState(State::Edit);
+    Q_EMIT editStarted();
     return true;
 }
 
@@ -306,7 +308,7 @@ void RowSet::Append() {
 
 void RowSet::Post() {
     if (m_state != State::Edit && m_state != State::Insert) return;
-    if (beforePost) beforePost(*this);  // may throw: the row stays in edit
+    for (const auto& check : m_postChecks) check(*this);  // may throw: the row stays in edit
     const int keyColumn = RequireColumn(m_key);
     const int physical = Physical(m_position);
     if (m_state == State::Edit) {
@@ -357,7 +359,7 @@ void RowSet::Post() {
     m_changed.clear();
     SetState(State::Browse);
     Q_EMIT rowChanged(m_position);
-    if (afterPost) afterPost(*this);
+    Q_EMIT posted();
 }
 
 void RowSet::Cancel() {
@@ -370,7 +372,7 @@ void RowSet::Cancel() {
         SetState(State::Browse);
         Q_EMIT reset();
         Q_EMIT currentChanged(m_position);
-        if (afterCancel) afterCancel(*this);
+        Q_EMIT cancelled();
         return;
     }
     if (m_state != State::Edit) return;
@@ -378,7 +380,7 @@ void RowSet::Cancel() {
     m_changed.clear();
     SetState(State::Browse);
     Q_EMIT rowChanged(m_position);
-    if (afterCancel) afterCancel(*this);
+    Q_EMIT cancelled();
 }
 
 void RowSet::Delete() {
@@ -401,7 +403,7 @@ void RowSet::Delete() {
     SetState(State::Browse);
     Q_EMIT reset();
     Q_EMIT currentChanged(m_position);
-    if (wasEditing && afterCancel) afterCancel(*this);
+    if (wasEditing) Q_EMIT cancelled();
 }
 
 void RowSet::SetFilter(const QString& filter) {

@@ -18,7 +18,7 @@ class Database;
 
 // The editable data set behind grids and data-aware fields: a query, the table and key column it
 // writes back to, the current row, the browse/edit/insert states, a client-side filter and the
-// hooks after-open, before-edit, before-post and after-post.
+// checks before an edit and a post; what happened is announced through signals.
 class RowSet : public QObject {
     Q_OBJECT
 public:
@@ -85,18 +85,24 @@ public:
     QString DeclaredType(int column) const;
     QVariant ValueAt(int position, int column) const;  // a visible row, edits included
 
-    std::function<void(RowSet&)> afterOpen;
-    std::function<bool(RowSet&)> beforeEdit;  // false refuses the edit (the record lock)
-    std::function<void(RowSet&)> beforePost;  // may throw to stop the post
-    std::function<void(RowSet&)> afterPost;
-    // An edit ended without being written: cancelled, or dropped by closing or deleting the row.
-    std::function<void(RowSet&)> afterCancel;
+    // Checks run before an edit begins (the record lock): any that answers false refuses the edit.
+    void AddEditCheck(std::function<bool(RowSet&)> check) { m_editChecks.push_back(std::move(check)); }
+    // Checks run before a post; one may throw to stop it (the row stays in edit).
+    void AddPostCheck(std::function<void(RowSet&)> check) { m_postChecks.push_back(std::move(check)); }
+
+    // True when there is a current row to show or edit.
+    bool HasCurrent() const { return IsOpen() && m_position >= 0; }
 
 Q_SIGNALS:
     void reset();                       // opened, closed, requeried or refiltered
     void currentChanged(int position);  // another row became current
     void rowChanged(int position);      // the shown values of a row changed
     void stateChanged(orvex::RowSet::State state);
+    void opened();       // opened or requeried
+    void editStarted();  // an edit of the current row began
+    void posted();       // an edit or insert was written
+    // An edit ended without being written: cancelled, or dropped by closing or deleting the row.
+    void cancelled();
 
 private:
     int Physical(int position) const { return m_visible[size_t(position)]; }
@@ -129,6 +135,8 @@ private:
     State m_state = State::Inactive;
     std::vector<QVariant> m_edit;  // the current row's values while editing or inserting
     std::vector<int> m_changed;    // columns changed since Edit/Append
+    std::vector<std::function<bool(RowSet&)>> m_editChecks;
+    std::vector<std::function<void(RowSet&)>> m_postChecks;
 };
 
 }  // namespace orvex

@@ -101,7 +101,7 @@ TEST_F(FieldBindingTest, UserChangesPutTheRowIntoEditAndArePosted) {
 }
 
 TEST_F(FieldBindingTest, RefusedEditRestoresTheField) {
-    rows.beforeEdit = [](RowSet&) { return false; };  // the card is locked on another workstation
+    rows.AddEditCheck([](RowSet&) { return false; });  // the card is locked on another workstation
     QTest::keyClicks(name, "X");
     EXPECT_EQ(name->text(), "Іваненко");
     sex->setCurrentIndex(0);

@@ -224,7 +224,7 @@ TEST_F(RowSetTest, LocateFindsByValueLikeTheDatabaseCompares) {
 
 TEST_F(RowSetTest, RequeryStaysOnTheSameKey) {
     int opened = 0;
-    patients.afterOpen = [&](RowSet&) { ++opened; };
+    QObject::connect(&patients, &RowSet::opened, [&] { ++opened; });
     patients.Open();
     ASSERT_TRUE(patients.Locate("pid", 3));
     db.Exec("INSERT INTO pac(pid,pname) VALUES(5,\"Авраменко\")");
@@ -280,11 +280,11 @@ TEST_F(RowSetTest, FilterSelectsRowsWithoutRereading) {
 TEST_F(RowSetTest, HooksCanRefuseAnEditAndStopAPost) {
     bool locked = true;
     int posted = 0;
-    patients.beforeEdit = [&](RowSet&) { return !locked; };
-    patients.beforePost = [&](RowSet& rows) {
+    patients.AddEditCheck([&](RowSet&) { return !locked; });
+    patients.AddPostCheck([&](RowSet& rows) {
         if (rows.Text("pname").isEmpty()) throw DbError("Прізвище не може бути порожнім.");
-    };
-    patients.afterPost = [&](RowSet&) { ++posted; };
+    });
+    QObject::connect(&patients, &RowSet::posted, [&] { ++posted; });
     patients.Open();
     EXPECT_FALSE(patients.Edit());
     EXPECT_EQ(patients.state(), RowSet::State::Browse);

@@ -42,7 +42,7 @@ void CardFileTest::TearDown() {
 }
 
 void CardFileTest::LogInAs(int uid) {
-    const LoginList& list = windows.login->loginList();
+    const LoginList& list = ctx.logins;
     ASSERT_TRUE(
         orvex::LogIn(ctx.db, list, list.PositionOf(uid), QString(), Lang(QStringLiteral("Admin")), ctx.user));
 }

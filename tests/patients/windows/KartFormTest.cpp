@@ -11,6 +11,7 @@
 #include "CardFileFixture.h"
 #include "core/Fmt.h"
 #include "core/db/RowSet.h"
+#include "patients/CardPage.h"
 #include "patients/TAddUser.h"
 #include "patients/TKartForm.h"
 #include "users/TDocSelForm.h"
@@ -57,7 +58,7 @@ TEST_F(KartFormTest, RegisteredPatientsAreNumberedFromTheCounterAndShownInTheirG
     EXPECT_EQ(Scalar(QStringLiteral("SELECT uid FROM pac WHERE pid=830")).toInt(), 1);  // "Шевченко Тарас"
     EXPECT_EQ(Scalar(QStringLiteral("SELECT uid FROM pac WHERE pid=831")).toInt(), 2);  // "Коваленко Олена"
     EXPECT_EQ(Scalar(QStringLiteral("SELECT cn FROM opt")).toInt(), 832);
-    EXPECT_EQ(kart().listTitle->text(), "Пацієнти [2]");
+    EXPECT_EQ(kart().ui.listTitle->text(), "Пацієнти [2]");
     EXPECT_EQ(list().Text(QStringLiteral("pname")), "Андрієнко Ганна");  // the new patient is current
     EXPECT_EQ(network->sent, QStringList({"cardrefresh", "cardrefresh"}));
 
@@ -80,17 +81,17 @@ TEST_F(KartFormTest, GroupsAndQuickSearchWorkWithoutTheDatabase) {
     AddPatientRow(3, QStringLiteral("Євтушенко Ольга"), 2, 0);
     AddPatientRow(4, QStringLiteral("Бойко Марія"), 2, 0);
     kart().show();
-    ASSERT_EQ(kart().groupSelector->currentText(), "Загальна");
-    EXPECT_EQ(kart().listTitle->text(), "Пацієнти [3]");
+    ASSERT_EQ(kart().ui.groupSelector->currentText(), "Загальна");
+    EXPECT_EQ(kart().ui.listTitle->text(), "Пацієнти [3]");
 
     const int before = StatementsRun();
-    kart().groupSelector->setCurrentIndex(0);  // "Усі"
+    kart().ui.groupSelector->setCurrentIndex(0);  // "Усі"
     kart().ApplyGroupFilter(0);
-    EXPECT_EQ(kart().listTitle->text(), "Пацієнти [4]");
+    EXPECT_EQ(kart().ui.listTitle->text(), "Пацієнти [4]");
     kart().ApplyGroupFilter(2);  // "Архів"
-    EXPECT_EQ(kart().listTitle->text(), "Пацієнти [1]");
+    EXPECT_EQ(kart().ui.listTitle->text(), "Пацієнти [1]");
     kart().ApplyGroupFilter(0);
-    Type(kart().quickSearch, QStringLiteral("єв"));
+    Type(kart().ui.quickSearch, QStringLiteral("єв"));
     EXPECT_EQ(list().Int(QStringLiteral("pid")), 3);
     EXPECT_EQ(StatementsRun(), before) << "the group filter and quick search must not query";
 
@@ -115,38 +116,38 @@ TEST_F(KartFormTest, CardEditTakesTheLockAndSavingWritesTheRow) {
     AddPatientRow(5, QStringLiteral("Бойко Марія"), 1);
     kart().show();
     ASSERT_TRUE(kart().HasPatient());
-    EXPECT_FALSE(kart().saveButton->isEnabled());
+    EXPECT_FALSE(kart().ui.saveButton->isEnabled());
 
-    Type(kart().cardFields[0], QStringLiteral("Біль"));
+    Type(kart().ui.card->ui.cardFields[0], QStringLiteral("Біль"));
     EXPECT_EQ(network->taken, QStringList({"p5"}));
-    EXPECT_TRUE(kart().saveButton->isEnabled());
-    kart().sex->setCurrentIndex(1);
-    Q_EMIT kart().sex->activated(1);
-    EXPECT_EQ(kart().residenceLabel->text(), "Мешканка:");
+    EXPECT_TRUE(kart().ui.saveButton->isEnabled());
+    kart().ui.card->ui.sex->setCurrentIndex(1);
+    Q_EMIT kart().ui.card->ui.sex->activated(1);
+    EXPECT_EQ(kart().ui.card->ui.residenceLabel->text(), "Мешканка:");
 
     kart().SaveChanges();
     EXPECT_EQ(Scalar(QStringLiteral("SELECT skargy FROM pac WHERE pid=5")).toString(), "Біль");
     EXPECT_EQ(Scalar(QStringLiteral("SELECT sex FROM pac WHERE pid=5")).toInt(), 2);
     EXPECT_EQ(network->released, QStringList({"p5"}));
     EXPECT_EQ(network->sent, QStringList({"cardrefresh"}));
-    EXPECT_FALSE(kart().saveButton->isEnabled());
+    EXPECT_FALSE(kart().ui.saveButton->isEnabled());
 
     // Locked on another workstation: typing does not start an edit and the field shows the row.
     network->lockedElsewhere.insert(QStringLiteral("p5"));
-    Type(kart().cardFields[0], QStringLiteral("!"));
+    Type(kart().ui.card->ui.cardFields[0], QStringLiteral("!"));
     EXPECT_EQ(list().state(), RowSet::State::Browse);
-    EXPECT_EQ(qobject_cast<QLineEdit*>(kart().cardFields[0])->text(), "Біль");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(kart().ui.card->ui.cardFields[0])->text(), "Біль");
 }
 
 TEST_F(KartFormTest, NameIsCapitalisedWhileTyped) {
     AddPatientRow(5, QString(), 1);
     kart().show();
-    kart().name->setFocus();
-    Type(kart().name, QStringLiteral("ярема ґанна"));
-    EXPECT_EQ(kart().name->text(), "Ярема ґанна") << "ґ is outside the upper-casing table";
-    kart().name->clear();
-    Type(kart().name, QStringLiteral("їжак олег"));
-    EXPECT_EQ(kart().name->text(), "Їжак Олег");
+    kart().ui.card->ui.name->setFocus();
+    Type(kart().ui.card->ui.name, QStringLiteral("ярема ґанна"));
+    EXPECT_EQ(kart().ui.card->ui.name->text(), "Ярема ґанна") << "ґ is outside the upper-casing table";
+    kart().ui.card->ui.name->clear();
+    Type(kart().ui.card->ui.name, QStringLiteral("їжак олег"));
+    EXPECT_EQ(kart().ui.card->ui.name->text(), "Їжак Олег");
     kart().CancelChanges();
 }
 
@@ -157,29 +158,29 @@ TEST_F(KartFormTest, AgeAndPhotoStates) {
     AddPatientRow(6, QStringLiteral("Гнатюк Іван"), 1);
     kart().show();
     list().Locate(QStringLiteral("pid"), 5);
-    EXPECT_EQ(kart().age->text(), "1");
-    EXPECT_EQ(kart().photo->text(), "Завантаження...");
-    QTRY_COMPARE(kart().photo->text(), QStringLiteral("Фото пошкоджене !"));
+    EXPECT_EQ(kart().ui.card->ui.age->text(), "1");
+    EXPECT_EQ(kart().ui.card->ui.photo->text(), "Завантаження...");
+    QTRY_COMPARE(kart().ui.card->ui.photo->text(), QStringLiteral("Фото пошкоджене !"));
     list().Locate(QStringLiteral("pid"), 6);
-    EXPECT_EQ(kart().age->text(), QString());
-    EXPECT_EQ(kart().photo->text(), "Фото відсутнє");
+    EXPECT_EQ(kart().ui.card->ui.age->text(), QString());
+    EXPECT_EQ(kart().ui.card->ui.photo->text(), "Фото відсутнє");
 
     // Photos hidden: the panel offers them, and a click on it shows them.
-    kart().showPhotos->setChecked(false);
+    kart().ui.card->ui.showPhotos->setChecked(false);
     list().Locate(QStringLiteral("pid"), 5);
-    QTRY_COMPARE(kart().photo->text(), QStringLiteral("Показати фото"));
-    QTest::mouseClick(kart().photo, Qt::LeftButton);
-    EXPECT_TRUE(kart().showPhotos->isChecked());
-    QTRY_COMPARE(kart().photo->text(), QStringLiteral("Фото пошкоджене !"));
+    QTRY_COMPARE(kart().ui.card->ui.photo->text(), QStringLiteral("Показати фото"));
+    QTest::mouseClick(kart().ui.card->ui.photo, Qt::LeftButton);
+    EXPECT_TRUE(kart().ui.card->ui.showPhotos->isChecked());
+    QTRY_COMPARE(kart().ui.card->ui.photo->text(), QStringLiteral("Фото пошкоджене !"));
 }
 
 TEST_F(KartFormTest, QuickPhrasesReplaceExceptPastDiseasesWhichAppend) {
     AddPatientRow(5, QStringLiteral("Бойко Марія"), 1);
     kart().show();
-    kart().ApplyQuickPhrase(0, QStringLiteral("Біль при накушуванні"));
-    kart().ApplyQuickPhrase(0, QStringLiteral("Кровоточивість ясен"));
-    kart().ApplyQuickPhrase(2, QStringLiteral("Гіпертонія"));
-    kart().ApplyQuickPhrase(2, QStringLiteral("Цукровий діабет"));
+    kart().ui.card->ApplyQuickPhrase(0, QStringLiteral("Біль при накушуванні"));
+    kart().ui.card->ApplyQuickPhrase(0, QStringLiteral("Кровоточивість ясен"));
+    kart().ui.card->ApplyQuickPhrase(2, QStringLiteral("Гіпертонія"));
+    kart().ui.card->ApplyQuickPhrase(2, QStringLiteral("Цукровий діабет"));
     kart().SaveChanges();
     EXPECT_EQ(Scalar(QStringLiteral("SELECT skargy FROM pac")).toString(), "Кровоточивість ясен");
     EXPECT_EQ(Scalar(QStringLiteral("SELECT zahvorlast FROM pac")).toString(), "Гіпертонія, Цукровий діабет");

@@ -1,4 +1,4 @@
-#include "users/LoginList.h"
+#include "core/LoginList.h"
 
 #include "core/CurrentUser.h"
 #include "core/db/Database.h"
@@ -15,6 +15,11 @@ void LoginList::Rebuild(Database& db, const QString& administratorName) {
         m_names.append(users.Value(r, name).toString());
         m_numbers.append(users.Value(r, uid).toInt());
     }
+}
+
+void LoginList::Clear() {
+    m_names.clear();
+    m_numbers.clear();
 }
 
 QString LoginList::NameAt(int position) const {

@@ -41,26 +41,26 @@ protected:
 };
 
 TEST_F(ScreensTest, EveryWindow) {
-    Shot(windows.login, "login");
-    Shot(windows.connect, "connect");
+    Shot(windows.login.get(), "login");
+    Shot(windows.connect.get(), "connect");
     windows.connect->Timer1->stop();
-    Shot(windows.net, "net");
-    Shot(windows.mainOptions, "mainoptions");
-    Shot(windows.about, "about");
+    Shot(windows.net.get(), "net");
+    Shot(windows.mainOptions.get(), "mainoptions");
+    Shot(windows.about.get(), "about");
     TSplashForm splash;
     splash.SetStage(QStringLiteral("фото зубів..."));
     Shot(&splash, "splash");
 
     ASSERT_TRUE(LogIn(QStringLiteral("Адміністратор")));
     windows.main->resize(1024, 768);
-    SaveScreen(windows.main, QStringLiteral("main"));
+    SaveScreen(windows.main.get(), QStringLiteral("main"));
 
     windows.userCfg->show();
-    SaveScreen(windows.userCfg, QStringLiteral("users"));
+    SaveScreen(windows.userCfg.get(), QStringLiteral("users"));
 
     for (const bool askOld : {true, false}) {
         WhenModal([&] {
-            SaveScreen(windows.pass, askOld ? QStringLiteral("pass-old") : QStringLiteral("pass-new"));
+            SaveScreen(windows.pass.get(), askOld ? QStringLiteral("pass-old") : QStringLiteral("pass-new"));
             windows.pass->reject();
         });
         windows.pass->Ask(askOld);
@@ -68,7 +68,7 @@ TEST_F(ScreensTest, EveryWindow) {
     windows.userCfg->reject();
 
     WhenModal([&] {
-        SaveScreen(windows.docSel, QStringLiteral("docsel"));
+        SaveScreen(windows.docSel.get(), QStringLiteral("docsel"));
         windows.docSel->reject();
     });
     windows.docSel->Choose();
@@ -79,7 +79,7 @@ TEST_F(ScreensTest, EveryWindow) {
 }
 
 TEST_F(ScreensTest, AboutBoxDrawsItsWhiteTextsOnTheDarkBackground) {
-    TAboutForm* about = windows.about;
+    TAboutForm* about = windows.about.get();
     about->show();
     const QImage picture = about->grab().toImage();
     EXPECT_EQ(picture.pixelColor(4, 4), QColor(0x24, 0x46, 0x6b));

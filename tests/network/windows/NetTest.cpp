@@ -37,7 +37,7 @@ protected:
 
 TEST_F(NetTest, LoadsTheSettingsAndEnablesTheFieldsForTheRole) {
     CreateAll();
-    TNetForm* form = windows.net;
+    TNetForm* form = windows.net.get();
     const struct {
         const char* settings;
         bool checked;
@@ -80,7 +80,7 @@ TEST_F(NetTest, LoadsTheSettingsAndEnablesTheFieldsForTheRole) {
 
 TEST_F(NetTest, FindsTheDatabaseInTheChosenFolderOrItsDataFolder) {
     CreateAll();
-    TNetForm* form = windows.net;
+    TNetForm* form = windows.net.get();
     test::WriteFile(Path("share1/data.base"), "x");
     test::WriteFile(Path("share2/data/data.base"), "x");
     QDir().mkpath(Path("share3/data"));
@@ -120,7 +120,7 @@ TEST_F(NetTest, SavesAllSixSettingsThenActsOnWhatIsOpen) {
         {NeitherOff, "", 0, 1},
     };
     CreateAll();
-    TNetForm* form = windows.net;
+    TNetForm* form = windows.net.get();
     test::WriteFile(Path("share/data.base"), "x");
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.open));

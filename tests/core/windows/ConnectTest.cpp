@@ -33,7 +33,7 @@ protected:
     }
     // The status line falls back to "trying" when Timer2 fires; run it now instead of waiting.
     void FireStatusReset() {
-        TConnectForm* form = windows.connect;
+        TConnectForm* form = windows.connect.get();
         ASSERT_TRUE(form->Timer2->isActive());
         form->Timer2->setInterval(0);
         for (int i = 0; i < 100 && form->Timer2->isActive(); ++i) QCoreApplication::processEvents();
@@ -66,7 +66,7 @@ TEST_F(ConnectTest, MissingLocalDatabaseShowsTheErrorAndRetryReopensItOnceItIsBa
 
     // A stand-alone workstation retries its own database; while missing, the error again and no
     // more retries until "Налагодження".
-    TConnectForm* form = windows.connect;
+    TConnectForm* form = windows.connect.get();
     form->show();
     EXPECT_TRUE(form->Timer1->isActive());
     prompts.Clear();
@@ -91,7 +91,7 @@ TEST_F(ConnectTest, ClientWaitsForTheSharedDatabaseWithAlternatingStatus) {
     EXPECT_TRUE(ctx.serverLinkDown);
     EXPECT_TRUE(prompts.Texts().isEmpty()) << "a missing shared file is no error, the window waits";
 
-    TConnectForm* form = windows.connect;
+    TConnectForm* form = windows.connect.get();
     form->show();
     form->Retry();
     EXPECT_EQ(form->status->text(), kFailed);
@@ -113,14 +113,14 @@ TEST_F(ConnectTest, ClientWaitsForTheSharedDatabaseWithAlternatingStatus) {
 TEST_F(ConnectTest, ConfigureOpensTheNetworkSettingsThenRetriesAtOnce) {
     MakeClient(QString());
     CreateConnectionWindows(ctx);
-    TConnectForm* form = windows.connect;
+    TConnectForm* form = windows.connect.get();
     form->show();
     QDir().mkpath(Path("share"));
     ASSERT_TRUE(QFile::copy(LocalDatabasePath(), Path("share/data.base")));
 
     bool netShown = false;
     WhenModal([&] {
-        TNetForm* net = windows.net;
+        TNetForm* net = windows.net.get();
         netShown = net->isVisible() && net->isModal();
         net->netBase->setText(Path("share/data.base"));
         net->Save();  // only saves and closes while the connection window is up

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QLabel>
 #include <QListWidget>
+#include <QMap>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTime>
@@ -110,10 +111,10 @@ TEST_F(MainFormTest, DayGridGivesTheTimeColumnOneSeventhFromTheFirstShowing) {
     ShowAs(kAdministrator);
     for (const QSize size : {windows.main->size(), QSize(800, 600), QSize(1280, 960)}) {
         windows.main->resize(size);
-        const int width = windows.main->dayGrid->viewport()->width();
+        const int width = windows.main->ui.dayGrid->viewport()->width();
         EXPECT_GT(width, 300);
-        EXPECT_EQ(windows.main->dayGrid->columnWidth(0), width / 7) << size.width();
-        EXPECT_EQ(windows.main->dayGrid->columnWidth(1), width - width / 7) << size.width();
+        EXPECT_EQ(windows.main->ui.dayGrid->columnWidth(0), width / 7) << size.width();
+        EXPECT_EQ(windows.main->ui.dayGrid->columnWidth(1), width - width / 7) << size.width();
     }
 }
 
@@ -123,12 +124,12 @@ TEST_F(MainFormTest, NetDebugShowsTheProtocolPanels) {
         ctx.netDebug = debug;
         CreateAll();
         ShowAs(kAdministrator);
-        TMainForm* main = windows.main;
+        TMainForm* main = windows.main.get();
         EXPECT_EQ(main->action(QStringLiteral("Налаштування/Rep"))->isVisible(), debug);
-        EXPECT_EQ(main->lockTestPanel->isVisible(), debug);
-        EXPECT_EQ(main->protocolSent->isVisible(), debug);
-        EXPECT_EQ(main->protocolReceived->isVisible(), debug);
-        EXPECT_EQ(main->networkStatus->isVisible(), debug);
+        EXPECT_EQ(main->ui.lockTestPanel->isVisible(), debug);
+        EXPECT_EQ(main->ui.protocolSent->isVisible(), debug);
+        EXPECT_EQ(main->ui.protocolReceived->isVisible(), debug);
+        EXPECT_EQ(main->ui.networkStatus->isVisible(), debug);
         SaveScreen(main, debug ? QStringLiteral("main-netdebug") : QStringLiteral("main-plain"));
         DestroyWindows(ctx);
     }
@@ -161,7 +162,7 @@ TEST_F(MainFormTest, RefreshIntervalAndNetworkStartComeFromTheWorkstationSetting
 
 TEST_F(MainFormTest, ClockReloadsTheDayGridOnlyWhenTheHourChanges) {
     CreateAll();
-    TMainForm* main = windows.main;
+    TMainForm* main = windows.main.get();
     const struct {
         QTime now;
         const char* shown;
@@ -172,17 +173,19 @@ TEST_F(MainFormTest, ClockReloadsTheDayGridOnlyWhenTheHourChanges) {
         {QTime(10, 0, 0), "10:00:00", 1},  {QTime(10, 1, 0), "10:01:00", 0},
         {QTime(10, 1, 0), "10:01:00", 0},  {QTime(9, 0, 0), "09:00:00", 1},  // any other hour, backwards too
     };
+    int dayGridReloads = 0;
+    QObject::connect(main, &TMainForm::dayGridReloaded, [&] { ++dayGridReloads; });
     for (const auto& c : cases) {
-        const int before = main->dayGridReloads;
+        const int before = dayGridReloads;
         main->ClockTick(c.now);
-        EXPECT_EQ(main->clock->text(), QString::fromLatin1(c.shown));
-        EXPECT_EQ(main->dayGridReloads - before, c.reloads) << c.shown;
+        EXPECT_EQ(main->ui.clock->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(dayGridReloads - before, c.reloads) << c.shown;
     }
 }
 
 TEST_F(MainFormTest, NotificationsDriveTheirRefreshTimers) {
     CreateAll();
-    TMainForm* main = windows.main;
+    TMainForm* main = windows.main.get();
     ctx.user = kAdministrator;
     RefreshTimer* const timers[] = {main->NznRTimer, main->CRDRTimer, main->VidvRTimer, main->NagadTimer};
     const struct {
@@ -198,35 +201,41 @@ TEST_F(MainFormTest, NotificationsDriveTheirRefreshTimers) {
         {"menurefresh", nullptr, 0, 0},
         {"040209050705no", nullptr, 0, 0},
     };
+    int dayGridReloads = 0;
+    QObject::connect(main, &TMainForm::dayGridReloaded, [&] { ++dayGridReloads; });
+    // What the other windows are told, per notification signal.
+    QMap<QString, int> emitted;
+    Notifications* n = &ctx.notifications;
+    QObject::connect(n, &Notifications::cardRefresh, [&] { ++emitted["cardRefresh"]; });
+    QObject::connect(n, &Notifications::visitRefresh, [&] { ++emitted["visitRefresh"]; });
+    QObject::connect(n, &Notifications::menuRefresh, [&] { ++emitted["menuRefresh"]; });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
-        main->cardRefreshPending = main->visitRefreshPending = true;
-        int reloads = main->dayGridReloads;
+        emitted.clear();
+        int reloads = dayGridReloads;
         main->DispatchNotification(QString::fromLatin1(c.word));
-        EXPECT_EQ(main->dayGridReloads - reloads, c.reloadsAtOnce);
+        EXPECT_EQ(dayGridReloads - reloads, c.reloadsAtOnce);
+        EXPECT_EQ(emitted.value("menuRefresh"), QString::fromLatin1(c.word) == u"menurefresh" ? 1 : 0);
         for (RefreshTimer* t : timers) EXPECT_EQ(t->IsActive(), t == c.started);
         if (!c.started) continue;
 
-        reloads = main->dayGridReloads;
+        reloads = dayGridReloads;
         c.started->Tick();
         EXPECT_TRUE(c.started->IsActive());
         c.started->Tick();
         EXPECT_FALSE(c.started->IsActive()) << "stops itself after its second tick";
         EXPECT_EQ(c.started->Ticks(), 0);
-        EXPECT_EQ(main->dayGridReloads - reloads, c.reloadsOverTwoTicks);
-        if (c.started == main->CRDRTimer) {
-            EXPECT_FALSE(main->cardRefreshPending);
-        }
-        if (c.started == main->VidvRTimer) {
-            EXPECT_FALSE(main->visitRefreshPending);
-        }
+        EXPECT_EQ(dayGridReloads - reloads, c.reloadsOverTwoTicks);
+        // Each tick tells the windows that show patients or visits to refresh.
+        EXPECT_EQ(emitted.value("cardRefresh"), c.started == main->CRDRTimer ? 2 : 0);
+        EXPECT_EQ(emitted.value("visitRefresh"), c.started == main->VidvRTimer ? 2 : 0);
     }
     EXPECT_EQ(network->answers, QStringList{"040209050705no"}) << "a lock answer goes to the protocol";
 }
 
 TEST_F(MainFormTest, ReminderButtonShowsDueRemindersAndStopsBlinkingVisible) {
     CreateAll();
-    TMainForm* main = windows.main;
+    TMainForm* main = windows.main.get();
     const CurrentUser doctor{QStringLiteral("Петренко"), 3, {}};
     const struct {
         int days;
@@ -245,7 +254,7 @@ TEST_F(MainFormTest, ReminderButtonShowsDueRemindersAndStopsBlinkingVisible) {
         ctx.db.Exec(QStringLiteral("DELETE FROM nagad"));
         AddReminder(c.days, c.done, c.uid);
         ShowAs(*c.user);
-        EXPECT_EQ(main->reminderButton->isVisible(), c.shown) << c.days << " " << c.uid;
+        EXPECT_EQ(main->ui.reminderButton->isVisible(), c.shown) << c.days << " " << c.uid;
         EXPECT_EQ(main->Timer2->isActive(), c.shown) << "blinks when shown";
         main->Timer2->stop();
     }
@@ -253,19 +262,19 @@ TEST_F(MainFormTest, ReminderButtonShowsDueRemindersAndStopsBlinkingVisible) {
     // A reminder arriving from elsewhere while the window is open.
     ctx.db.Exec(QStringLiteral("DELETE FROM nagad"));
     ShowAs(doctor);
-    EXPECT_FALSE(main->reminderButton->isVisible());
+    EXPECT_FALSE(main->ui.reminderButton->isVisible());
     AddReminder(0, false, 3);
     main->DispatchNotification(QStringLiteral("nagad"));
-    EXPECT_TRUE(main->reminderButton->isVisible());
+    EXPECT_TRUE(main->ui.reminderButton->isVisible());
     ASSERT_TRUE(main->Timer2->isActive());
     QList<bool> seen;
     for (int tick = 0; tick < 6; ++tick) {
         main->BlinkTick();
-        seen.append(main->reminderButton->isVisible());
+        seen.append(main->ui.reminderButton->isVisible());
     }
     EXPECT_EQ(seen, QList<bool>({false, true, false, true, false, true}));
     EXPECT_FALSE(main->Timer2->isActive());
-    EXPECT_TRUE(main->reminderButton->isVisible());
+    EXPECT_TRUE(main->ui.reminderButton->isVisible());
 }
 
 TEST_F(MainFormTest, ClosingAsksOnlyAServerWithConnectedClients) {
@@ -282,7 +291,7 @@ TEST_F(MainFormTest, ClosingAsksOnlyAServerWithConnectedClients) {
         {"NETWORK=1##SERVER=1##", 1, 2, false}, {"NETWORK=1##SERVER=1##", 1, 1, true},
     };
     CreateAll();
-    TMainForm* main = windows.main;
+    TMainForm* main = windows.main.get();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings + std::to_string(c.clients));
         WriteSettingsGroup(WorkstationSettingsPath(), QString::fromLatin1(c.settings));

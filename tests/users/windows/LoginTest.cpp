@@ -88,7 +88,7 @@ TEST_F(LoginTest, DoctorAddedInTheUsersWindowLogsInWithoutPasswordAndGetsTheMenu
     ASSERT_TRUE(LogIn(QStringLiteral("Адміністратор")));
     prompts.Clear();
 
-    TUserCfgForm* users = windows.userCfg;
+    TUserCfgForm* users = windows.userCfg.get();
     users->show();
     prompts.AnswerText(QStringLiteral("Сидоренко"));
     users->AddUser();
@@ -101,7 +101,7 @@ TEST_F(LoginTest, DoctorAddedInTheUsersWindowLogsInWithoutPasswordAndGetsTheMenu
     EXPECT_GT(ctx.user.number, 0);
     EXPECT_TRUE(ctx.user.rights.rep && ctx.user.rights.pvis);
     EXPECT_FALSE(ctx.user.rights.allreg || ctx.user.rights.ctrlviz || ctx.user.rights.medit);
-    TMainForm* main = windows.main;
+    TMainForm* main = windows.main.get();
     EXPECT_EQ(main->windowTitle(), "Orvex  [Сидоренко]");
     EXPECT_FALSE(main->action(QStringLiteral("Налаштування/Користувачі та паролі"))->isEnabled());
     EXPECT_FALSE(main->action(QStringLiteral("Налаштування/Базові налаштування"))->isEnabled());
@@ -110,7 +110,7 @@ TEST_F(LoginTest, DoctorAddedInTheUsersWindowLogsInWithoutPasswordAndGetsTheMenu
     // Own password: no old one is asked while none is set.
     bool askedOld = true;
     WhenModal([&] {
-        TPassForm* pass = windows.pass;
+        TPassForm* pass = windows.pass.get();
         askedOld = pass->oldPassword->isEnabled();
         pass->newPassword->setText(QStringLiteral("абв"));
         pass->confirmPassword->setText(QStringLiteral("абв"));
@@ -124,7 +124,7 @@ TEST_F(LoginTest, DoctorAddedInTheUsersWindowLogsInWithoutPasswordAndGetsTheMenu
         PasswordDigest(QStringLiteral("абв")));
 }
 
-TEST_F(LoginTest, DoctorNamesComeFromTheLoginListOnlyWhileTheLoginWindowExists) {
+TEST_F(LoginTest, DoctorNamesComeFromTheLoginListUntilTheWindowsAreGone) {
     CreateAll();
     const QString label = QString::number(AddUser(QStringLiteral("Петренко"), {})) + ".1:Коваль";
     windows.login->Rebuild();

@@ -15,6 +15,7 @@ public:
     static constexpr int kNotInList = -2;
 
     void Rebuild(Database& db, const QString& administratorName);
+    void Clear();
 
     int Count() const { return int(m_names.size()); }
     const QStringList& Names() const { return m_names; }

@@ -24,7 +24,7 @@ protected:
         ctx.db.ExecNative(QStringLiteral(
             "CREATE TRIGGER opt_written AFTER UPDATE ON opt BEGIN INSERT INTO optlog VALUES (new.cn); END"));
         form = new TMainOptionsForm(ctx);
-        windows.mainOptions = form;
+        windows.mainOptions.reset(form);
     }
 
     QString Practice(const char* key) {

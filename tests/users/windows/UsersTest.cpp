@@ -26,7 +26,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         CreateAll();
-        form = windows.userCfg;
+        form = windows.userCfg.get();
     }
 
     Rows User(const QString& name) {
@@ -135,7 +135,7 @@ TEST_F(UsersTest, ChangesAPasswordThroughThePasswordDialog) {
         bool oldEnabled = false;
         bool noteShown = false;
         WhenModal([&] {
-            TPassForm* pass = windows.pass;
+            TPassForm* pass = windows.pass.get();
             oldEnabled = pass->oldPassword->isEnabled();
             noteShown = pass->notNeeded->isVisible();
             EXPECT_TRUE(pass->newPassword->text().isEmpty() && pass->confirmPassword->text().isEmpty());
@@ -204,7 +204,7 @@ TEST_F(UsersTest, RenamesAndSavesRightsAndRoomsAndRebuildsTheLoginListOnClose) {
     form->accept();
 
     EXPECT_EQ(User(QStringLiteral("Петренко-Коваль")).Count(), 1);
-    EXPECT_EQ(windows.login->loginList().Names(),
+    EXPECT_EQ(ctx.logins.Names(),
               QStringList({"Адміністратор", "Іваненко", "Петренко-Коваль"}));
 }
 

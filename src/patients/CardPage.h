@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace orvex {
+
+class Context;
+class RowSet;
+
+// The card file's card of the current patient: name, number, doctor, dates, sex and residence,
+// the photo, and the examination fields with their quick menus.
+class CardPage : public QWidget {
+    Q_OBJECT
+public:
+    // The card shows and edits the current row of the card file's patient list.
+    CardPage(Context& ctx, RowSet& patients, QWidget* parent = nullptr);
+
+    void ShowPatient();  // another patient became current, or the list was reloaded
+    void ReloadQuickMenus();
+    void ApplyQuickPhrase(int line, const QString& phrase);  // a card field menu's phrase
+    void SetPatientPresent(bool present);                    // the buttons that need a patient
+
+    struct Ui {
+        QLineEdit* name = nullptr;
+        QLabel* number = nullptr;
+        QDateEdit* birth = nullptr;
+        QLabel* age = nullptr;
+        QComboBox* sex = nullptr;
+        QLabel* residenceLabel = nullptr;
+        QComboBox* residence = nullptr;
+        QDateEdit* regdat = nullptr;
+        QLabel* doctor = nullptr;
+        QLabel* photo = nullptr;
+        QCheckBox* showPhotos = nullptr;
+        QPushButton* formulaButton = nullptr;
+        QList<QWidget*> cardFields;  // the nine fields with a quick menu, in menus.cfg order
+    } ui;
+
+    QTimer* PhotoTimer = nullptr;
+
+Q_SIGNALS:
+    void formulaRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ShowSexAndResidence();
+    void SexChosen(int index);
+    void ResidenceChosen(int index);
+    void NameEdited(const QString& text);
+    void BirthChanged();
+    void LoadPhoto();
+    void ShowFieldMenu(int line, const QPoint& at);
+
+    Context& m_ctx;
+    RowSet& m_patients;
+    QList<QStringList> m_quickMenus;
+};
+
+}  // namespace orvex
