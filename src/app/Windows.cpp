@@ -35,7 +35,7 @@ void CreateWindows(Context& ctx, const std::function<void(const QString&)>& stag
     w.main = std::make_unique<TMainForm>(ctx);
     w.login = std::make_unique<TLoginForm>(ctx);
     w.about = std::make_unique<TAboutForm>(ctx);
-    w.about->version->setText(VersionText());
+    w.about->ui.version->setText(VersionText());
 
     next("звіти...");
 

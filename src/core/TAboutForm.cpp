@@ -43,13 +43,13 @@ TAboutForm::TAboutForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(c
                  Qt::AlignHCenter);
     v->addWidget(new QLabel(QStringLiteral("в стоматологічних кабінетах."), this), 0, Qt::AlignHCenter);
     v->addSpacing(12);
-    version = new QLabel(VersionText(), this);
-    v->addWidget(version, 0, Qt::AlignHCenter);
-    link = new QLabel(QString::fromLatin1(kWebSite), this);
-    link->setCursor(Qt::PointingHandCursor);
-    SetLinkColour(link, "white");
-    link->installEventFilter(this);
-    v->addWidget(link, 0, Qt::AlignHCenter);
+    ui.version = new QLabel(VersionText(), this);
+    v->addWidget(ui.version, 0, Qt::AlignHCenter);
+    ui.link = new QLabel(QString::fromLatin1(kWebSite), this);
+    ui.link->setCursor(Qt::PointingHandCursor);
+    SetLinkColour(ui.link, "white");
+    ui.link->installEventFilter(this);
+    v->addWidget(ui.link, 0, Qt::AlignHCenter);
     v->addSpacing(12);
     auto* close = new QPushButton(QStringLiteral("Закрити"), this);
     close->setDefault(true);
@@ -59,9 +59,9 @@ TAboutForm::TAboutForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(c
 }
 
 bool TAboutForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == link) {
-        if (event->type() == QEvent::Enter) SetLinkColour(link, "red");
-        if (event->type() == QEvent::Leave) SetLinkColour(link, "white");
+    if (watched == ui.link) {
+        if (event->type() == QEvent::Enter) SetLinkColour(ui.link, "red");
+        if (event->type() == QEvent::Leave) SetLinkColour(ui.link, "white");
         if (event->type() == QEvent::MouseButtonRelease)
             QDesktopServices::openUrl(QUrl(QString::fromLatin1(kWebSite)));
     }

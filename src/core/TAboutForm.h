@@ -14,8 +14,10 @@ class TAboutForm : public QDialog {
 public:
     explicit TAboutForm(Context& ctx, QWidget* parent = nullptr);
 
-    QLabel* version = nullptr;
-    QLabel* link = nullptr;
+    struct Ui {
+        QLabel* version = nullptr;
+        QLabel* link = nullptr;
+    } ui;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;  // F10 ends the program

@@ -21,19 +21,19 @@ TSplashForm::TSplashForm(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Q
         new QLabel(QStringLiteral("Система ведення документації та обліку стоматологічного кабінету"), this),
         0, Qt::AlignHCenter);
     v->addSpacing(18);
-    version = new QLabel(VersionText(), this);
-    v->addWidget(version, 0, Qt::AlignRight);
+    ui.version = new QLabel(VersionText(), this);
+    v->addWidget(ui.version, 0, Qt::AlignRight);
     auto* caption = new QLabel(QStringLiteral("Заватнаження:"), this);
     v->addWidget(caption);
-    stage = new QLabel(QStringLiteral("головне вікно..."), this);
-    stage->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    v->addWidget(stage);
+    ui.stage = new QLabel(QStringLiteral("головне вікно..."), this);
+    ui.stage->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    v->addWidget(ui.stage);
     setFixedSize(sizeHint().expandedTo(QSize(480, 0)));
 }
 
 void TSplashForm::SetStage(const QString& text) {
-    stage->setText(text);
-    stage->repaint();
+    ui.stage->setText(text);
+    ui.stage->repaint();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

@@ -14,8 +14,10 @@ public:
 
     void SetStage(const QString& stage);  // shown at once
 
-    QLabel* version = nullptr;
-    QLabel* stage = nullptr;
+    struct Ui {
+        QLabel* version = nullptr;
+        QLabel* stage = nullptr;
+    } ui;
 };
 
 }  // namespace orvex

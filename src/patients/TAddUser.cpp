@@ -14,10 +14,10 @@ TAddUser::TAddUser(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Реєстрація нового пацієнта"));
     auto* v = new QVBoxLayout(this);
     v->addWidget(new QLabel(QStringLiteral("Введіть ім`я нового пацієнта:"), this));
-    nameField = new QLineEdit(this);
-    nameField->setMinimumWidth(360);
-    connect(nameField, &QLineEdit::textEdited, this, &TAddUser::Typed);
-    v->addWidget(nameField);
+    ui.nameField = new QLineEdit(this);
+    ui.nameField->setMinimumWidth(360);
+    connect(ui.nameField, &QLineEdit::textEdited, this, &TAddUser::Typed);
+    v->addWidget(ui.nameField);
     auto* buttons = new QHBoxLayout;
     auto* add = new QPushButton(QStringLiteral("Додати"), this);
     auto* cancel = new QPushButton(QStringLiteral("Відмінити"), this);
@@ -31,17 +31,17 @@ TAddUser::TAddUser(QWidget* parent) : QDialog(parent) {
 }
 
 std::optional<QString> TAddUser::Ask() {
-    nameField->clear();
-    nameField->setFocus();
+    ui.nameField->clear();
+    ui.nameField->setFocus();
     if (exec() != QDialog::Accepted) return std::nullopt;
-    return nameField->text();
+    return ui.nameField->text();
 }
 
 void TAddUser::Typed(const QString& text) {
-    const TypedName typed = CapitaliseTypedName(text, nameField->cursorPosition());
+    const TypedName typed = CapitaliseTypedName(text, ui.nameField->cursorPosition());
     if (!typed.changed) return;
-    nameField->setText(typed.text);
-    nameField->setCursorPosition(typed.caret);
+    ui.nameField->setText(typed.text);
+    ui.nameField->setCursorPosition(typed.caret);
 }
 
 }  // namespace orvex

@@ -16,7 +16,9 @@ public:
     // Shows the dialog modally; the typed name on "Додати", nothing on "Відмінити".
     std::optional<QString> Ask();
 
-    QLineEdit* nameField = nullptr;
+    struct Ui {
+        QLineEdit* nameField = nullptr;
+    } ui;
 
 private:
     void Typed(const QString& text);

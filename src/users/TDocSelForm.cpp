@@ -17,30 +17,30 @@ TDocSelForm::TDocSelForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx
     setWindowTitle(QStringLiteral("Виберіть лікаря"));
     auto* v = new QVBoxLayout(this);
     v->addWidget(new QLabel(QStringLiteral("Лікар (виберіть лікаря)"), this));
-    doctors = new QComboBox(this);
-    doctors->setMinimumWidth(260);
-    v->addWidget(doctors);
+    ui.doctors = new QComboBox(this);
+    ui.doctors->setMinimumWidth(260);
+    v->addWidget(ui.doctors);
     auto* buttons = new QHBoxLayout;
-    selectButton = new QPushButton(QStringLiteral("Вибрати"), this);
+    ui.selectButton = new QPushButton(QStringLiteral("Вибрати"), this);
     auto* cancel = new QPushButton(QStringLiteral("Відмінити"), this);
-    selectButton->setDefault(true);
-    connect(selectButton, &QPushButton::clicked, this, &TDocSelForm::Select);
+    ui.selectButton->setDefault(true);
+    connect(ui.selectButton, &QPushButton::clicked, this, &TDocSelForm::Select);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addStretch(1);
-    buttons->addWidget(selectButton);
+    buttons->addWidget(ui.selectButton);
     buttons->addWidget(cancel);
     v->addLayout(buttons);
 }
 
 void TDocSelForm::Prepare() {
     m_choice = {};
-    doctors->clear();
-    doctors->addItems(m_ctx.logins.Names().mid(1));
+    ui.doctors->clear();
+    ui.doctors->addItems(m_ctx.logins.Names().mid(1));
     if (m_ctx.user.number <= 0)
-        doctors->setCurrentIndex(doctors->count() > 0 ? 0 : -1);
+        ui.doctors->setCurrentIndex(ui.doctors->count() > 0 ? 0 : -1);
     else
-        doctors->setCurrentIndex(doctors->findText(m_ctx.user.name));
-    selectButton->setEnabled(doctors->count() > 0);
+        ui.doctors->setCurrentIndex(ui.doctors->findText(m_ctx.user.name));
+    ui.selectButton->setEnabled(ui.doctors->count() > 0);
 }
 
 TDocSelForm::Choice TDocSelForm::Choose() {
@@ -51,9 +51,9 @@ TDocSelForm::Choice TDocSelForm::Choose() {
 
 void TDocSelForm::Select() {
     m_choice.chosen = true;
-    m_choice.number = m_ctx.logins.UserNumberAt(doctors->currentIndex() + 1);
+    m_choice.number = m_ctx.logins.UserNumberAt(ui.doctors->currentIndex() + 1);
     if (m_choice.number == LoginList::kNotInList) {
-        ShowWarning("На можу знайти користувача \"" + doctors->currentText() +
+        ShowWarning("На можу знайти користувача \"" + ui.doctors->currentText() +
                     "\". Сробуйте вибрати іншого користувача.");
         return;
     }

@@ -23,8 +23,10 @@ public:
     Choice Choose();  // shows the dialog modally
     void Select();    // "Вибрати"
 
-    QComboBox* doctors = nullptr;
-    QPushButton* selectButton = nullptr;
+    struct Ui {
+        QComboBox* doctors = nullptr;
+        QPushButton* selectButton = nullptr;
+    } ui;
 
 private:
     void Prepare();

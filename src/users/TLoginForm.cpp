@@ -32,36 +32,36 @@ TLoginForm::TLoginForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(c
     setWindowTitle(Lang(QStringLiteral("Login.Caption")));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(22, 18, 22, 16);
-    label1 = new QLabel(Lang(QStringLiteral("Login.Label1")), this);
-    label2 = new QLabel(Lang(QStringLiteral("Login.Label2")), this);
-    v->addWidget(label1);
-    v->addWidget(label2);
+    ui.label1 = new QLabel(Lang(QStringLiteral("Login.Label1")), this);
+    ui.label2 = new QLabel(Lang(QStringLiteral("Login.Label2")), this);
+    v->addWidget(ui.label1);
+    v->addWidget(ui.label2);
     v->addSpacing(8);
 
     auto* grid = new QGridLayout;
-    users = new QComboBox(this);
-    users->setMinimumWidth(240);
-    password = new QLineEdit(this);
-    password->setEchoMode(QLineEdit::Password);
+    ui.users = new QComboBox(this);
+    ui.users->setMinimumWidth(240);
+    ui.password = new QLineEdit(this);
+    ui.password->setEchoMode(QLineEdit::Password);
     grid->addWidget(new QLabel(QStringLiteral("Користувач:"), this), 0, 0);
-    grid->addWidget(users, 0, 1);
+    grid->addWidget(ui.users, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Пароль:"), this), 1, 0);
-    grid->addWidget(password, 1, 1);
+    grid->addWidget(ui.password, 1, 1);
     v->addLayout(grid);
     v->addSpacing(8);
 
     auto* buttons = new QHBoxLayout;
-    enterButton = new QPushButton(Lang(QStringLiteral("Enter")), this);
-    exitButton = new QPushButton(Lang(QStringLiteral("Exit")), this);
-    enterButton->setDefault(true);
+    ui.enterButton = new QPushButton(Lang(QStringLiteral("Enter")), this);
+    ui.exitButton = new QPushButton(Lang(QStringLiteral("Exit")), this);
+    ui.enterButton->setDefault(true);
     buttons->addStretch(1);
-    buttons->addWidget(enterButton);
-    buttons->addWidget(exitButton);
+    buttons->addWidget(ui.enterButton);
+    buttons->addWidget(ui.exitButton);
     v->addLayout(buttons);
 
-    connect(users, &QComboBox::activated, this, [this] { password->setFocus(); });
-    connect(enterButton, &QPushButton::clicked, this, &TLoginForm::Enter);
-    connect(exitButton, &QPushButton::clicked, this, [this] {
+    connect(ui.users, &QComboBox::activated, this, [this] { ui.password->setFocus(); });
+    connect(ui.enterButton, &QPushButton::clicked, this, &TLoginForm::Enter);
+    connect(ui.exitButton, &QPushButton::clicked, this, [this] {
         reject();
         EndProgram(m_ctx);
     });
@@ -75,36 +75,36 @@ TLoginForm::TLoginForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(c
 void TLoginForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     Rebuild();
-    password->setFocus();
+    ui.password->setFocus();
 }
 
 void TLoginForm::Rebuild() {
-    password->clear();
+    ui.password->clear();
     Guarded([this] { m_ctx.logins.Rebuild(m_ctx.db, Lang(QStringLiteral("Admin"))); });
-    users->clear();
-    users->addItems(m_ctx.logins.Names());
+    ui.users->clear();
+    ui.users->addItems(m_ctx.logins.Names());
     int position = 0;
     try {
         position = ReadSettingInt(QStringLiteral("LOGINDEX"));
     } catch (const Error&) {
         position = 0;  // an unreadable remembered choice falls back to the administrator
     }
-    users->setCurrentIndex(position >= 0 && position < users->count() ? position : 0);
+    ui.users->setCurrentIndex(position >= 0 && position < ui.users->count() ? position : 0);
 }
 
 void TLoginForm::Enter() {
     bool accepted = false;
     if (!Guarded([&] {
-            accepted = LogIn(m_ctx.db, m_ctx.logins, users->currentIndex(), password->text(),
+            accepted = LogIn(m_ctx.db, m_ctx.logins, ui.users->currentIndex(), ui.password->text(),
                              Lang(QStringLiteral("Admin")), m_ctx.user);
         }))
         return;
     if (!accepted) {
         ShowWarning(Lang(QStringLiteral("Msg.WrongPass")));
-        password->clear();
+        ui.password->clear();
         return;
     }
-    password->clear();
+    ui.password->clear();
     if (m_ctx.windows.main) m_ctx.windows.main->LoggedIn();
     if (m_ctx.logins.Count() < 2) ShowInfo(kNoDoctorYet);
     accept();

@@ -2,7 +2,6 @@
 
 #include <QDialog>
 
-
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -23,12 +22,14 @@ public:
     void Rebuild();
     void Enter();  // the login button
 
-    QComboBox* users = nullptr;
-    QLineEdit* password = nullptr;
-    QPushButton* enterButton = nullptr;
-    QPushButton* exitButton = nullptr;
-    QLabel* label1 = nullptr;
-    QLabel* label2 = nullptr;
+    struct Ui {
+        QComboBox* users = nullptr;
+        QLineEdit* password = nullptr;
+        QPushButton* enterButton = nullptr;
+        QPushButton* exitButton = nullptr;
+        QLabel* label1 = nullptr;
+        QLabel* label2 = nullptr;
+    } ui;
 
 protected:
     void showEvent(QShowEvent* event) override;

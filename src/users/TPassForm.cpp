@@ -15,22 +15,22 @@ TPassForm::TPassForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Встановлення/зміна паролю"));
     auto* v = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    oldPassword = new QLineEdit(this);
-    newPassword = new QLineEdit(this);
-    confirmPassword = new QLineEdit(this);
-    for (QLineEdit* field : {oldPassword, newPassword, confirmPassword}) {
+    ui.oldPassword = new QLineEdit(this);
+    ui.newPassword = new QLineEdit(this);
+    ui.confirmPassword = new QLineEdit(this);
+    for (QLineEdit* field : {ui.oldPassword, ui.newPassword, ui.confirmPassword}) {
         field->setEchoMode(QLineEdit::Password);
         field->setMinimumWidth(180);
     }
-    notNeeded = new QLabel(QStringLiteral("Вводити не потрібно"), this);
-    notNeeded->setStyleSheet(QStringLiteral("color: #555;"));
+    ui.notNeeded = new QLabel(QStringLiteral("Вводити не потрібно"), this);
+    ui.notNeeded->setStyleSheet(QStringLiteral("color: #555;"));
     grid->addWidget(new QLabel(QStringLiteral("Введіть старий пароль:"), this), 0, 0);
-    grid->addWidget(oldPassword, 0, 1);
-    grid->addWidget(notNeeded, 0, 2);
+    grid->addWidget(ui.oldPassword, 0, 1);
+    grid->addWidget(ui.notNeeded, 0, 2);
     grid->addWidget(new QLabel(QStringLiteral("Введіть новий пароль:"), this), 1, 0);
-    grid->addWidget(newPassword, 1, 1);
+    grid->addWidget(ui.newPassword, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Підтвердіть новий пароль:"), this), 2, 0);
-    grid->addWidget(confirmPassword, 2, 1);
+    grid->addWidget(ui.confirmPassword, 2, 1);
     v->addLayout(grid);
 
     auto* buttons = new QHBoxLayout;
@@ -47,29 +47,29 @@ TPassForm::TPassForm(QWidget* parent) : QDialog(parent) {
 
 void TPassForm::Prepare(bool askOld) {
     m_confirmed = false;
-    oldPassword->clear();
-    newPassword->clear();
-    confirmPassword->clear();
-    oldPassword->setEnabled(askOld);
-    notNeeded->setVisible(!askOld);
-    (askOld ? oldPassword : newPassword)->setFocus();
+    ui.oldPassword->clear();
+    ui.newPassword->clear();
+    ui.confirmPassword->clear();
+    ui.oldPassword->setEnabled(askOld);
+    ui.notNeeded->setVisible(!askOld);
+    (askOld ? ui.oldPassword : ui.newPassword)->setFocus();
 }
 
 PasswordEntry TPassForm::Ask(bool askOld) {
     Prepare(askOld);
     exec();
-    return {m_confirmed, oldPassword->text(), newPassword->text()};
+    return {m_confirmed, ui.oldPassword->text(), ui.newPassword->text()};
 }
 
 void TPassForm::Confirm() {
-    if (newPassword->text() == confirmPassword->text()) {
+    if (ui.newPassword->text() == ui.confirmPassword->text()) {
         m_confirmed = true;
         accept();
         return;
     }
     ShowWarning(QStringLiteral("Ви неправельно ввели підтвердження нового паролю !"));
-    newPassword->clear();
-    confirmPassword->clear();
+    ui.newPassword->clear();
+    ui.confirmPassword->clear();
     m_confirmed = false;
     reject();
 }

@@ -20,10 +20,12 @@ public:
     PasswordEntry Ask(bool askOld);
     void Confirm();  // "Підтвердити"
 
-    QLineEdit* oldPassword = nullptr;
-    QLineEdit* newPassword = nullptr;
-    QLineEdit* confirmPassword = nullptr;
-    QLabel* notNeeded = nullptr;
+    struct Ui {
+        QLineEdit* oldPassword = nullptr;
+        QLineEdit* newPassword = nullptr;
+        QLineEdit* confirmPassword = nullptr;
+        QLabel* notNeeded = nullptr;
+    } ui;
 
 private:
     void Prepare(bool askOld);

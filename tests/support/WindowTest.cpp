@@ -53,10 +53,10 @@ int WindowTest::AddUser(const QString& name, const Rights& r, const QString& pas
 bool WindowTest::LogIn(const QString& name, const QString& password) {
     TLoginForm* login = windows.login.get();
     login->show();
-    const int position = login->users->findText(name);
+    const int position = login->ui.users->findText(name);
     EXPECT_GE(position, 0) << name.toStdString();
-    login->users->setCurrentIndex(position);
-    login->password->setText(password);
+    login->ui.users->setCurrentIndex(position);
+    login->ui.password->setText(password);
     login->Enter();
     return windows.main->isVisible() && !login->isVisible();
 }

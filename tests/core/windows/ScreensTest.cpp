@@ -84,7 +84,7 @@ TEST_F(ScreensTest, AboutBoxDrawsItsWhiteTextsOnTheDarkBackground) {
     const QImage picture = about->grab().toImage();
     EXPECT_EQ(picture.pixelColor(4, 4), QColor(0x24, 0x46, 0x6b));
     EXPECT_EQ(about->windowTitle(), "Система ведення документації та обліку \"Orvex\"");
-    EXPECT_EQ(about->version->text(), "Версія: 8.0 b59");
+    EXPECT_EQ(about->ui.version->text(), "Версія: 8.0 b59");
 }
 
 }  // namespace

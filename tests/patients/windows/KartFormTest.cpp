@@ -35,11 +35,11 @@ protected:
         WhenModal([name, doctorIndex] {
             auto* add = qobject_cast<TAddUser*>(QApplication::activeModalWidget());
             ASSERT_TRUE(add);
-            Type(add->nameField, name);
+            Type(add->ui.nameField, name);
             WhenModal([doctorIndex] {
                 auto* doctors = qobject_cast<TDocSelForm*>(QApplication::activeModalWidget());
                 ASSERT_TRUE(doctors);
-                doctors->doctors->setCurrentIndex(doctorIndex);
+                doctors->ui.doctors->setCurrentIndex(doctorIndex);
                 doctors->Select();
             });
             add->accept();
@@ -66,7 +66,7 @@ TEST_F(KartFormTest, RegisteredPatientsAreNumberedFromTheCounterAndShownInTheirG
     prompts.Clear();
     WhenModal([] {
         auto* add = qobject_cast<TAddUser*>(QApplication::activeModalWidget());
-        add->nameField->setText(QStringLiteral("АНДРІЄНКО ГАННА"));
+        add->ui.nameField->setText(QStringLiteral("АНДРІЄНКО ГАННА"));
         add->accept();
     });
     kart().NewPatient();

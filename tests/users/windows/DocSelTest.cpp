@@ -33,8 +33,8 @@ TEST_F(DocSelTest, PresetsTheDoctorForTheCurrentUserAndHandsBackTheChosenNumber)
         QString shown;
         bool enabled = false;
         WhenModal([&] {
-            shown = windows.docSel->doctors->currentText();
-            enabled = windows.docSel->selectButton->isEnabled();
+            shown = windows.docSel->ui.doctors->currentText();
+            enabled = windows.docSel->ui.selectButton->isEnabled();
             windows.docSel->Select();
         });
         const TDocSelForm::Choice choice = windows.docSel->Choose();
@@ -42,7 +42,7 @@ TEST_F(DocSelTest, PresetsTheDoctorForTheCurrentUserAndHandsBackTheChosenNumber)
         EXPECT_TRUE(enabled);
         EXPECT_TRUE(choice.chosen);
         EXPECT_EQ(choice.number, c.chosen) << c.name;
-        EXPECT_EQ(windows.docSel->doctors->count(), 2) << "the administrator is no doctor";
+        EXPECT_EQ(windows.docSel->ui.doctors->count(), 2) << "the administrator is no doctor";
     }
 }
 
@@ -52,7 +52,7 @@ TEST_F(DocSelTest, CannotChooseWithoutDoctors) {
     ctx.user = {QStringLiteral("Адміністратор"), CurrentUser::kAdministrator, Rights::All()};
     bool enabled = true;
     WhenModal([&] {
-        enabled = windows.docSel->selectButton->isEnabled();
+        enabled = windows.docSel->ui.selectButton->isEnabled();
         windows.docSel->reject();
     });
     EXPECT_FALSE(windows.docSel->Choose().chosen);

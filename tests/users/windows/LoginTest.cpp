@@ -37,7 +37,7 @@ TEST_F(LoginTest, AdministratorLogsInAndIsToldToRegisterADoctorFirst) {
     EXPECT_TRUE(ctx.user.IsAdministrator());
     EXPECT_TRUE(windows.main->Timer1->isActive()) << "the clock starts with the login";
     EXPECT_EQ(prompts.Texts(), QStringList{kNoDoctorYet});
-    EXPECT_TRUE(windows.login->password->text().isEmpty());
+    EXPECT_TRUE(windows.login->ui.password->text().isEmpty());
 
     // With a doctor registered the note is not shown again.
     windows.main->hide();
@@ -55,7 +55,7 @@ TEST_F(LoginTest, WrongPasswordIsRefusedAndClearedAndTheUserStaysAsItWas) {
     for (const char* name : {"Адміністратор", "Петренко"}) {
         EXPECT_FALSE(LogIn(QString::fromUtf8(name), QStringLiteral("wrong"))) << name;
         EXPECT_TRUE(windows.login->isVisible());
-        EXPECT_TRUE(windows.login->password->text().isEmpty());
+        EXPECT_TRUE(windows.login->ui.password->text().isEmpty());
         EXPECT_EQ(ctx.user.number, CurrentUser::kNobody) << "a failed login changes nobody";
     }
     EXPECT_EQ(prompts.Texts(ScriptedPrompter::Kind::Warning),
@@ -77,10 +77,10 @@ TEST_F(LoginTest, RemembersTheChosenPositionAndFallsBackToTheAdministrator) {
     for (const auto& c : cases) {
         WriteSetting(QStringLiteral("LOGINDEX"), QString::fromUtf8(c.loginIndex));
         windows.login->show();
-        EXPECT_EQ(windows.login->users->currentIndex(), c.selected) << c.loginIndex;
+        EXPECT_EQ(windows.login->ui.users->currentIndex(), c.selected) << c.loginIndex;
         windows.login->hide();
     }
-    EXPECT_EQ(windows.login->users->itemText(1), "Іваненко") << "users follow the administrator by name";
+    EXPECT_EQ(windows.login->ui.users->itemText(1), "Іваненко") << "users follow the administrator by name";
 }
 
 TEST_F(LoginTest, DoctorAddedInTheUsersWindowLogsInWithoutPasswordAndGetsTheMenusOfTheRights) {
@@ -111,9 +111,9 @@ TEST_F(LoginTest, DoctorAddedInTheUsersWindowLogsInWithoutPasswordAndGetsTheMenu
     bool askedOld = true;
     WhenModal([&] {
         TPassForm* pass = windows.pass.get();
-        askedOld = pass->oldPassword->isEnabled();
-        pass->newPassword->setText(QStringLiteral("абв"));
-        pass->confirmPassword->setText(QStringLiteral("абв"));
+        askedOld = pass->ui.oldPassword->isEnabled();
+        pass->ui.newPassword->setText(QStringLiteral("абв"));
+        pass->ui.confirmPassword->setText(QStringLiteral("абв"));
         pass->Confirm();
     });
     main->action(QStringLiteral("Налаштування/Змінити пароль"))->trigger();

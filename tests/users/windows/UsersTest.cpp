@@ -136,12 +136,12 @@ TEST_F(UsersTest, ChangesAPasswordThroughThePasswordDialog) {
         bool noteShown = false;
         WhenModal([&] {
             TPassForm* pass = windows.pass.get();
-            oldEnabled = pass->oldPassword->isEnabled();
-            noteShown = pass->notNeeded->isVisible();
-            EXPECT_TRUE(pass->newPassword->text().isEmpty() && pass->confirmPassword->text().isEmpty());
-            pass->oldPassword->setText(QString::fromUtf8(c.old));
-            pass->newPassword->setText(QString::fromUtf8(c.fresh));
-            pass->confirmPassword->setText(QString::fromUtf8(c.confirm));
+            oldEnabled = pass->ui.oldPassword->isEnabled();
+            noteShown = pass->ui.notNeeded->isVisible();
+            EXPECT_TRUE(pass->ui.newPassword->text().isEmpty() && pass->ui.confirmPassword->text().isEmpty());
+            pass->ui.oldPassword->setText(QString::fromUtf8(c.old));
+            pass->ui.newPassword->setText(QString::fromUtf8(c.fresh));
+            pass->ui.confirmPassword->setText(QString::fromUtf8(c.confirm));
             pass->Confirm();
         });
         form->ChangePassword();
