@@ -1,10 +1,14 @@
 #include "core/Settings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include "core/Errors.h"
 #include "core/Fmt.h"
 #include "core/Paths.h"
+#include "core/Prompt.h"
 #include "core/TextFile.h"
 
 namespace orvex {
@@ -30,13 +34,27 @@ QStringList LinesForReading(const QString& file) {
     }
 }
 
-// The lines to rewrite. A file that exists but cannot be read is reported rather than
-// overwritten, since writing would silently drop every setting in it; a damaged (binary) file
-// holds no settings to keep and is replaced.
-QStringList LinesForWriting(const QString& file) {
+// Where a damaged settings file is kept: "sdata.opt.damaged", or a numbered name beside it when
+// an earlier damaged copy is still there.
+QString DamagedCopyPath(const QString& file) {
+    QString path = file + QStringLiteral(".damaged");
+    for (int n = 2; QFileInfo::exists(path); ++n) path = file + QStringLiteral(".damaged%1").arg(n);
+    return path;
+}
+
+// The lines to rewrite, and where a damaged file was copied to (empty when it was not). A file
+// that exists but cannot be read is reported rather than overwritten, since writing would silently
+// drop every setting in it. A damaged (binary) file holds no settings to keep, but it may still be
+// worth something to whoever repairs it, so a copy of it stays beside the new file.
+QStringList LinesForWriting(const QString& file, QString& damagedCopy) {
     if (!FileUsable(file)) return {};
     QStringList lines = ReadTextLines(file);
-    return LooksBinary(lines) ? QStringList() : lines;
+    if (!LooksBinary(lines)) return lines;
+    damagedCopy = DamagedCopyPath(file);
+    if (!QFile::copy(file, damagedCopy))
+        throw FileError(
+            QStringLiteral("Не вдається зберегти пошкоджений файл %1 як %2.").arg(file, damagedCopy));
+    return {};
 }
 
 bool Carries(const QString& line, const QString& upperKey) {
@@ -50,11 +68,23 @@ qsizetype FirstCarrying(const QStringList& lines, const QString& key) {
     return -1;
 }
 
+// What a line of the file can hold: a control character (a NUL above all) would make the file
+// look damaged or split the line, and a letter Windows-1251 lacks would be written as one.
+QString FileText(const QString& text) {
+    QString safe = text;
+    for (QChar& c : safe)
+        if (c.category() == QChar::Other_Control) c = u' ';
+    if (!safe.isEmpty() && EncodeWin1251(safe).contains('\x1A')) {  // the encoder's mark for "no such letter"
+        safe = DecodeWin1251(EncodeWin1251(safe));
+        safe.replace(QChar(u'\x1A'), u'?');
+    }
+    return safe;
+}
+
 // A value must stay on one line and must not hold the entry separator, or it would end its
 // entry early and let the rest pass for another setting.
 QString SafeValue(const QString& value) {
-    QString safe = value;
-    safe.replace(u'\r', u' ').replace(u'\n', u' ');
+    QString safe = FileText(value);
     while (safe.contains(kEnd)) safe.replace(kEnd, QStringLiteral("#"));
     while (safe.endsWith(u'#')) safe.chop(1);
     return safe;
@@ -80,12 +110,17 @@ QString ReadSettingsGroup(const QString& file, const QString& keys) {
 }
 
 QString GetSettingText(const QString& name, const QString& settingsText) {
+    // Keys compare as the group reader and the writer compare them, and only where an entry
+    // begins: "PORT" is neither in "NETPORT=1" nor in a value that happens to hold "PORT=".
     const QString key = UpperUkr(name) + u'=';
-    const qsizetype at = settingsText.indexOf(key);
-    if (at < 0) return {};
-    const qsizetype valueStart = at + key.size();
-    const qsizetype end = settingsText.indexOf(kEnd, valueStart);
-    return settingsText.mid(valueStart, end < 0 ? -1 : end - valueStart);
+    const QString upper = UpperUkr(settingsText);  // letter for letter, so positions agree
+    for (qsizetype at = upper.indexOf(key); at >= 0; at = upper.indexOf(key, at + 1)) {
+        if (at > 0 && !QStringView(upper).mid(0, at).endsWith(kEnd)) continue;
+        const qsizetype valueStart = at + key.size();
+        const qsizetype end = settingsText.indexOf(kEnd, valueStart);
+        return settingsText.mid(valueStart, end < 0 ? -1 : end - valueStart);
+    }
+    return {};
 }
 
 int GetSettingInt(const QString& name, const QString& settingsText) {
@@ -97,21 +132,30 @@ void AppendSetting(const QString& name, const QString& value, QString& changeLis
 }
 
 void WriteSettingsGroup(const QString& file, const QString& changeList) {
-    QStringList lines = LinesForWriting(file);
+    QString damagedCopy;
+    QStringList lines = LinesForWriting(file, damagedCopy);
     QStringList entries = changeList.split(kEnd);
     entries.removeLast();  // the text after the last separator is no entry
     for (const QString& entry : entries) {
         const qsizetype eq = entry.indexOf(u'=');
-        if (eq <= 0) continue;  // no key: nothing to write
-        QString line = UpperUkr(entry.left(eq)) + entry.mid(eq);
-        line.replace(u'\r', u' ').replace(u'\n', u' ');  // one setting stays one line
+        if (eq <= 0) continue;                                                    // no key: nothing to write
+        const QString line = FileText(UpperUkr(entry.left(eq)) + entry.mid(eq));  // one setting, one line
         const qsizetype at = FirstCarrying(lines, entry.left(eq));
         if (at >= 0)
             lines[at] = line;
         else
             lines.append(line);
     }
-    WriteTextLines(file, lines);
+    try {
+        WriteTextLines(file, lines);
+    } catch (const FileError&) {
+        if (!damagedCopy.isEmpty()) QFile::remove(damagedCopy);  // the damaged file is still in place
+        throw;
+    }
+    if (!damagedCopy.isEmpty())
+        ShowWarning(QStringLiteral("Файл налаштувань %1 пошкоджено, тому його записано заново. "
+                                   "Попередній вміст збережено у файлі %2.")
+                        .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(damagedCopy)));
 }
 
 QString ReadSetting(const QString& name) {

@@ -11,14 +11,18 @@ namespace orvex {
 
 // The lines carrying the keys of a "KEY1;KEY2;" list, in the order asked for; all lines for "".
 QString ReadSettingsGroup(const QString& file, const QString& keys);
-// The value of the upper-case key in a settings text; empty when absent.
+// The value of a key in a settings text; empty when absent. The key is found only where an entry
+// begins, letter case ignored as everywhere else in the settings.
 QString GetSettingText(const QString& name, const QString& settingsText);
 // The value read as a whole number; 0 when absent, empty or not a number.
 int GetSettingInt(const QString& name, const QString& settingsText);
-// Appends NAME=value## to a change list.
+// Appends NAME=value## to a change list. The value is kept to one line of the file: line breaks and
+// other control characters become blanks, letters Windows-1251 lacks become "?", and a "##" inside
+// it (the separator) is shortened.
 void AppendSetting(const QString& name, const QString& value, QString& changeList);
 // Writes each setting of the change list over the first line carrying its key, or appends it.
-// Throws FileError when the file cannot be written.
+// A file that looks damaged (binary) is not silently replaced: a copy of it stays beside the new
+// one ("sdata.opt.damaged") and the user is warned. Throws FileError when the file cannot be written.
 void WriteSettingsGroup(const QString& file, const QString& changeList);
 
 // The workstation settings file.

@@ -53,14 +53,22 @@ TEST_F(SettingsTest, ValueGettersReadSettingsTexts) {
     };
     const Case cases[] = {
         {"SERVER", "NETWORK=1##SERVER=0##", "0", 0},
-        {"port", "PORT=8080##", "8080", 8080},  // the asked name is upper-cased
-        {"NETWORK", "network=1##", "", 0},      // the stored key must be upper case
+        {"port", "PORT=8080##", "8080", 8080},
         {"NETBASE", "NETBASE=a=b##", "a=b", 0},
         {"HOST", "HOST=##PORT=5##", "", 0},
         {"PORT", "PORT=abc##", "abc", 0},
         {"PORT", "PORT=12", "12", 12},  // no closing separator
         {"RTIME", "PORT=1##", "", 0},
-        {"NET", "SUBNET=7##", "7", 7},  // not bound to an entry's start
+        // letter case is ignored, as the group reader and the writer ignore it
+        {"NETWORK", "network=1##", "1", 1},
+        {"FORMULA_TYPE", "Formula_Type=1##", "1", 1},
+        {"поле", "ПОЛЕ=ї##", "ї", 0},
+        // a key is found only where an entry begins
+        {"NET", "SUBNET=7##", "", 0},
+        {"PORT", "NETPORT=1##PORT=2##", "2", 2},
+        {"PORT", "HOST=a PORT=3##PORT=4##", "4", 4},
+        {"ADM", "ZAKLAD=x##ADM=y##ADM=z##", "y", 0},
+        {"PORT", "NOTE=ends in ####PORT=6##", "6", 6},  // a hand-written value ending in "#"
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.name + " in " + c.text).toStdString());
@@ -69,10 +77,11 @@ TEST_F(SettingsTest, ValueGettersReadSettingsTexts) {
     }
 }
 
-TEST_F(SettingsTest, HandWrittenLowerCaseKeyIsReadByNameAndNormalisedByAWrite) {
+TEST_F(SettingsTest, HandWrittenLowerCaseKeyIsReadByEveryReaderAndNormalisedByAWrite) {
     setStation({"network=1", "SERVER=0"});
     EXPECT_EQ(ReadSetting("NETWORK"), "1");
-    EXPECT_EQ(GetSettingText("NETWORK", ReadSettingsGroup(station(), "NETWORK;")), "");
+    EXPECT_EQ(GetSettingText("NETWORK", ReadSettingsGroup(station(), "NETWORK;")), "1");
+    EXPECT_EQ(GetSettingInt("NETWORK", ReadSettingsGroup(station(), "")), 1);
 
     WriteSetting("network", "1");
     EXPECT_EQ(stationLines(), (QStringList{"NETWORK=1", "SERVER=0"}));
@@ -110,6 +119,65 @@ TEST_F(SettingsTest, ValueCannotSmuggleInAnotherSetting) {
     EXPECT_EQ(ReadSetting("DIRECTOR"), "Іваненко ");
     EXPECT_EQ(ReadSetting("PORT"), "5");
     EXPECT_EQ(ReadSetting("NETBASE"), "x y");
+}
+
+// A control character written into the file used to make it look damaged: every setting then read
+// as empty (the administrator's digest too) and the next write replaced the file by one line.
+TEST_F(SettingsTest, ControlCharactersAndForeignLettersInAValueAreWrittenAsTheFileCanHoldThem) {
+    const struct {
+        QString value;
+        QString stored;
+    } cases[] = {
+        {QStringLiteral("a") + QChar(u'\0') + "b", "a b"},
+        {"\x01\x1b\x7f", "   "},
+        {"\tКабінет\t2", " Кабінет 2"},
+        {QStringLiteral("x") + QChar(0x85) + QChar(0x98) + "y", "x  y"},  // C1 controls
+        {"Усмішка \u2028 😀 ẞ", "Усмішка ? ? ?"},                          // no such letters in Windows-1251
+        {"a\x1a##b", "a #b"},
+    };
+    const QString adm = ReadSetting("ADM");
+    ASSERT_FALSE(adm.isEmpty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        WriteSetting("ZAKLAD", c.value);
+        QString changes;
+        AppendSetting("DIRECTOR", c.value, changes);
+        WriteSettingsGroup(station(), changes);
+        WriteSettingsGroup(station(), "HOST=" + c.value + "##");  // a raw change list, too
+
+        EXPECT_EQ(ReadSetting("ZAKLAD"), c.stored);
+        EXPECT_EQ(ReadSetting("DIRECTOR"), c.stored);
+        EXPECT_EQ(GetSettingText("ZAKLAD", ReadSettingsGroup(station(), "ZAKLAD;")), c.stored);
+        EXPECT_EQ(ReadSetting("ADM"), adm);
+        EXPECT_FALSE(ReadFile(station()).contains('\0'));
+    }
+    EXPECT_TRUE(prompts.Texts().isEmpty()) << prompts.Texts().join(u'\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(station() + ".damaged"));
+}
+
+TEST_F(SettingsTest, DamagedFileIsKeptBesideTheNewOneAndTheUserToldOnce) {
+    const QByteArray damaged("ADM=1F2E\r\n\0\0\0\x01\xFF\r\n", 18);
+    WriteFile(station(), damaged);
+    EXPECT_EQ(ReadSetting("ADM"), "");  // a damaged file reads as empty
+
+    WriteSetting("PORT", "5");
+    EXPECT_EQ(stationLines(), QStringList{"PORT=5"});
+    EXPECT_EQ(ReadFile(station() + ".damaged"), damaged);
+    ASSERT_EQ(prompts.Texts(ScriptedPrompter::Kind::Warning).size(), 1);
+    EXPECT_TRUE(prompts.Texts()[0].contains(station() + ".damaged")) << prompts.Texts()[0].toStdString();
+
+    WriteSetting("HOST", "10.0.0.2");  // the new file is sound: no second copy, no second word
+    EXPECT_EQ(stationLines(), (QStringList{"PORT=5", "HOST=10.0.0.2"}));
+    EXPECT_EQ(prompts.Texts().size(), 1);
+
+    // Damaged again later: the first copy stays as it was, the second goes beside it.
+    const QByteArray again("\0\0\0\0", 4);
+    WriteFile(station(), again);
+    WriteSettingsGroup(station(), "RTIME=2000##");
+    EXPECT_EQ(stationLines(), QStringList{"RTIME=2000"});
+    EXPECT_EQ(ReadFile(station() + ".damaged"), damaged);
+    EXPECT_EQ(ReadFile(station() + ".damaged2"), again);
+    EXPECT_EQ(prompts.Texts(ScriptedPrompter::Kind::Warning).size(), 2);
 }
 
 TEST_F(SettingsTest, IntegerSettings) {

@@ -67,7 +67,12 @@ char32_t Weight(char32_t c, const Tables& t) {
             break;
     }
     if (c >= kBadByteBase) return c;
-    return kOtherBase + QChar::toCaseFolded(c);
+    const char32_t folded = QChar::toCaseFolded(c);
+    // A few compatibility letters fold into the tables above (the long s and the Kelvin sign into
+    // Latin, the old Cyrillic letter shapes U+1C80..U+1C87 into Cyrillic); they weigh as what they
+    // fold to, so that "=" agrees with LIKE.
+    if (folded < 128 || (folded >= 0x400 && folded < 0x500)) return Weight(folded, t);
+    return kOtherBase + folded;
 }
 
 // Reads code points from UTF-8; a malformed byte reads as itself above every code point.

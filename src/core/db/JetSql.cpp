@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <vector>
 
+#include "core/Errors.h"
 #include "core/db/DateNumber.h"
 
 namespace orvex {
@@ -105,6 +106,8 @@ QString NumberLiteral(double value, bool whole) {
 }
 
 // #m/d/yyyy#, #m/d/yyyy h:m[:s]# or #h:m[:s]# → the day number; empty when it is none of these.
+// A year of one or two digits is read as the dialect reads it: 00–29 are 2000–2029, 30–99 are
+// 1930–1999.
 QString DateLiteral(QStringView token) {
     static const QRegularExpression pattern(QStringLiteral(
         "^\\s*(?:(\\d{1,2})/(\\d{1,2})/(\\d{1,4}))?\\s*(?:(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*"
@@ -117,7 +120,9 @@ QString DateLiteral(QStringView token) {
     if (!hasDate && !hasTime) return {};
     QDate date(1899, 12, 30);
     if (hasDate) {
-        date = QDate(m.capturedView(3).toInt(), m.capturedView(1).toInt(), m.capturedView(2).toInt());
+        int year = m.capturedView(3).toInt();
+        if (m.capturedLength(3) <= 2) year += year < 30 ? 2000 : 1900;
+        date = QDate(year, m.capturedView(1).toInt(), m.capturedView(2).toInt());
         if (!date.isValid()) return {};
     }
     if (!hasTime) return NumberLiteral(DateNumber(date), true);
@@ -232,34 +237,52 @@ private:
         return i < Size() && m_tokens[size_t(i)].kind == Kind::Word && Is(View(i), keyword);
     }
 
+    // Appends to the translation. Two marks that meet would open a comment for the engine, which
+    // the dialect does not know: "sum--12.5" is "sum minus minus 12.5", and read as a comment it
+    // would drop the WHERE after it. A blank keeps them apart.
+    void Append(QStringView piece) {
+        if (!piece.isEmpty() && !m_out.isEmpty()) {
+            const QChar last = m_out.back();
+            const QChar first = piece.front();
+            if ((last == u'-' && first == u'-') || (last == u'/' && first == u'*')) m_out += u' ';
+        }
+        m_out += piece;
+    }
+
     void Emit(qsizetype i) {
         const QStringView v = View(i);
-        if (!m_tokens[size_t(i)].closed) {  // left as it is for the engine to report
-            m_out += v;
+        const Token& t = m_tokens[size_t(i)];
+        // The engine would read "#x" as a parameter and the rest as SQL ("#x--#" comments out the
+        // end of the statement), so anything between hash signs that is not a date is refused.
+        if (t.kind == Kind::Date) {
+            if (!t.closed)
+                throw DbError(QStringLiteral("Дату в запиті не закрито знаком #: %1\n%2").arg(v, m_sql));
+            const QString number = DateLiteral(v);
+            if (number.isEmpty()) throw DbError(QStringLiteral("%1 у запиті не є датою.\n%2").arg(v, m_sql));
+            Append(number);
             return;
         }
-        switch (m_tokens[size_t(i)].kind) {
+        if (!t.closed) {  // an unclosed text or name: left as it is for the engine to report
+            Append(v);
+            return;
+        }
+        switch (t.kind) {
             case Kind::Text:
-                m_out += TextLiteral(v);
+                Append(TextLiteral(v));
                 return;
             case Kind::Name:
-                m_out += NameLiteral(v);
+                Append(NameLiteral(v));
                 return;
-            case Kind::Date: {
-                const QString number = DateLiteral(v);
-                m_out += number.isEmpty() ? v.toString() : number;  // not a date: the engine reports it
-                return;
-            }
             case Kind::Word:
                 if (Is(v, "true"))
-                    m_out += u'1';
+                    Append(u"1");
                 else if (Is(v, "false"))
-                    m_out += u'0';
+                    Append(u"0");
                 else
-                    m_out += v;
+                    Append(v);
                 return;
             default:
-                m_out += v;
+                Append(v);
                 return;
         }
     }
@@ -308,7 +331,7 @@ private:
                 notNullEnd = qsizetype(m_out.size()) + 4;
             if (place == 1 && depth == columnDepth && t.kind == Kind::Word) {
                 if (const TypeName* type = FindType(v)) {
-                    m_out += QLatin1StringView(type->sqlite);
+                    Append(QString::fromLatin1(type->sqlite));
                     counter = Is(v, "counter") || Is(v, "autoincrement");
                     text = type->text;
                     ++place;
@@ -319,13 +342,13 @@ private:
                         for (qsizetype k = i + 1; k <= next && k < Size(); ++k) Emit(k);
                         i = next;
                     }
-                    if (type->text) m_out += QStringLiteral(" COLLATE NOCASE");
+                    if (type->text) Append(u" COLLATE NOCASE");
                     continue;
                 }
             }
             if (counter && t.kind == Kind::Word && Is(v, "key")) {
                 Emit(i);
-                m_out += QStringLiteral(" AUTOINCREMENT");
+                Append(u" AUTOINCREMENT");
                 counter = false;
                 ++place;
                 continue;

@@ -123,6 +123,38 @@ TEST(CollationTest, IsATotalOrderConsistentWithItsEquality) {
     }
 }
 
+// "=" and LIKE without wildcards say the same of every pair, or a search finds a patient whom the
+// list, compared with "=", does not have. The compatibility letters (the long s, the Kelvin sign,
+// the old Cyrillic letter shapes) weigh as the letters they fold to.
+TEST(CollationTest, EqualityAgreesWithLike) {
+    const struct {
+        const char* a;
+        const char* b;
+    } equal[] = {
+        {"Miſs", "MISS"}, {"\u212A", "k"}, {"\u212Aоваль", "Kоваль"}, {"\u1C80", "В"},
+        {"\u1C81", "д"},  {"\u1C82", "О"}, {"\u1C83", "с"},           {"\u1C84", "Т"},
+        {"\u1C85", "т"},  {"\u1C86", "Ъ"}, {"\u1C87", "ѣ"},           {"\u1C88", "\uA64A"},
+    };
+    QStringList texts = {"", "s", "ß", "ẞ", "µ", "μ", "Коваль", "Ґ", "л", "\u0463"};
+    for (const auto& c : equal) {
+        const QString a = QString::fromUtf8(c.a);
+        const QString b = QString::fromUtf8(c.b);
+        EXPECT_EQ(CompareNoCase(a, b), 0) << c.a << " / " << c.b;
+        EXPECT_EQ(CompareUtf8(a, b), 0) << c.a << " / " << c.b;
+        texts << a << b;
+    }
+    for (const QString& a : texts) {
+        for (const QString& b : texts) {
+            const bool like = LikeMatch(a, b);
+            EXPECT_EQ(CompareNoCase(a, b) == 0, like) << a.toStdString() << " / " << b.toStdString();
+            EXPECT_EQ(CompareUtf8(a, b) == 0, like) << a.toStdString() << " / " << b.toStdString();
+        }
+    }
+    // Where they sort among their neighbours.
+    EXPECT_LT(CompareNoCase(QStringLiteral("\u1C80"), QStringLiteral("Ґ")), 0);
+    EXPECT_GT(CompareNoCase(QStringLiteral("\u212A"), QStringLiteral("л")), 0);
+}
+
 TEST(CollationTest, MalformedUtf8ComparesWithoutReadingPastTheEnd) {
     const char* texts[] = {"\xff", "\xfe", "\xd0", "\xd0\x90", "\xe2\x82", "\xf0\x9f\x98", "a\x80", "a"};
     for (const char* a : texts) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "core/Errors.h"
+#include "core/db/Database.h"
 #include "core/db/DateNumber.h"
 #include "core/db/JetSql.h"
+#include "support/ProgramFolder.h"
 
 namespace orvex {
 namespace {
@@ -20,8 +23,18 @@ TEST(JetSqlTest, TranslatesTheDialect) {
         {"#12/30/1899 0:0:0#", "0"},
         {"birth>#1/1/1850# AND x-#1/1/1850#", "birth>(-18260) AND x-(-18260)"},
         {"#12/29/1899 6:0:0#", "(-1.25)"},
-        {"#2/30/2007#", "#2/30/2007#"},  // no such day: left for the engine to refuse
-        {"#4/2/2007", "#4/2/2007"},
+        {"#4/2/07#", "39174"},  // two-digit years: 00–29 are this century, 30–99 the last
+        {"#1/1/29#", "47119"},
+        {"#1/1/30#", "10959"},
+        {"#12/31/99 0:0:0#", "36525"},
+        {"#1/1/0#", "36526"},
+        // two marks that the engine would read as the start of a comment
+        {"UPDATE vidv SET sum=sum--12.5 WHERE vid=7", "UPDATE vidv SET sum=sum- -12.5 WHERE vid=7"},
+        {"SELECT 1---1", "SELECT 1- - -1"},
+        {"SELECT [a]--[b], \"c\"--\"d\"", "SELECT \"a\"- -\"b\", 'c'- -'d'"},
+        {"SELECT 6/*2*/3", "SELECT 6/ *2*/3"},
+        {"SELECT a - -1, \"--\", [x--y]", "SELECT a - -1, '--', \"x--y\""},
+        {"ALTER TABLE t ADD COLUMN c int DEFAULT -- 1", "ALTER TABLE t ADD COLUMN c INTEGER DEFAULT - - 1"},
         // texts
         {"WHERE pname=\"Іваненко\"", "WHERE pname='Іваненко'"},
         {"\"O\"\"Brien\"", "'O\"Brien'"},
@@ -77,6 +90,34 @@ TEST(JetSqlTest, TranslatesTheDialect) {
     }
 }
 
+// Between hash signs stands a date or nothing: the engine would read "#x" as a parameter and what
+// follows as SQL, so "#x--#" would comment out the end of the statement.
+TEST(JetSqlTest, RefusesHashSignsThatHoldNoDate) {
+    const char* const cases[] = {
+        "UPDATE vidv SET sum=0 WHERE vdate=#x--# AND vid=7",
+        "SELECT * FROM vidv WHERE vdate=#2/30/2007#",  // no such day
+        "SELECT * FROM vidv WHERE vdate=#13/1/2007#",
+        "SELECT * FROM vidv WHERE vtime=#25:0:0#",
+        "SELECT * FROM vidv WHERE vdate=#4/2/2007",  // unclosed
+        "SELECT #",
+        "SELECT ##",
+        "SELECT # #",
+        "SELECT #4/2/2007 12:0:0 AM PM#",
+        "SELECT #4-2-2007#",
+        "DELETE FROM pac WHERE pid=1 #",
+    };
+    for (const char* jet : cases) {
+        const QString statement = QString::fromUtf8(jet);
+        try {
+            JetSql(statement);
+            ADD_FAILURE() << "no error for " << jet;
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.text().contains(statement)) << e.text().toStdString();
+        }
+        EXPECT_THROW(TranslateJetSql(statement), DbError) << jet;
+    }
+}
+
 // A time spliced as a literal must equal the same time bound as a value, to the last bit.
 TEST(JetSqlTest, TimeLiteralsEqualBoundTimes) {
     for (int minute = 0; minute < 24 * 60; ++minute) {
@@ -93,6 +134,37 @@ TEST(JetSqlTest, CacheStaysCorrectPastItsBound) {
         const QString jet = QStringLiteral("SELECT * FROM pac WHERE pid=%1 AND selo=True").arg(i);
         ASSERT_EQ(JetSql(jet), QStringLiteral("SELECT * FROM pac WHERE pid=%1 AND selo=1").arg(i));
     }
+}
+
+// The same faults on the shipped database: what the engine is given changes exactly the rows the
+// statement names.
+class JetSqlDatabaseTest : public test::ProgramFolderTest {
+protected:
+    void SetUp() override {
+        test::ProgramFolderTest::SetUp();
+        db.Open(Path("data/data.base"));
+        for (int vid = 1; vid <= 3; ++vid)
+            db.Exec(
+                QStringLiteral("INSERT INTO vidv(vid,pid,vdate,sum) VALUES(%1,1,#4/2/2007#,100)").arg(vid));
+    }
+    QList<double> Sums() {
+        const Rows rows = db.Query("SELECT sum FROM vidv ORDER BY vid");
+        QList<double> sums;
+        for (int i = 0; i < rows.Count(); ++i) sums << rows.Value(i, "sum").toDouble();
+        return sums;
+    }
+    Database db;
+};
+
+TEST_F(JetSqlDatabaseTest, DoubleMinusSubtractsInsteadOfCommentingOutTheCondition) {
+    EXPECT_EQ(db.Exec("UPDATE vidv SET sum=sum--12.5 WHERE vid=2"), 1);
+    EXPECT_EQ(Sums(), (QList<double>{100, 112.5, 100}));
+}
+
+TEST_F(JetSqlDatabaseTest, StatementWithAHashThatIsNoDateIsRefusedAndChangesNothing) {
+    EXPECT_THROW(db.Exec("UPDATE vidv SET sum=0 WHERE vdate=#x--# AND vid=2"), DbError);
+    EXPECT_THROW(db.Exec("UPDATE vidv SET sum=0 WHERE vid=2 OR vdate=#4/2/2007"), DbError);
+    EXPECT_EQ(Sums(), (QList<double>{100, 100, 100}));
 }
 
 }  // namespace
