@@ -49,6 +49,29 @@ TEST_F(PatientListGroups, StandardItemsComeFirstThenUserGroupsInTableOrder) {
     }
 }
 
+TEST_F(PatientListGroups, GroupOfAPatientByNameOrNumber) {
+    Database db;
+    db.Open(Path("data/data.base"));
+    db.Exec(QStringLiteral("INSERT INTO groups(gid,gname) VALUES(3,\"Ортодонтія\")"));
+    for (const char* row :
+         {"1,'Бойко Марія',0", "2,'Коваль Петро',1", "3,'O''Brien Ann',3", "4,'Без групи',7"})
+        db.ExecNative(QStringLiteral("INSERT INTO pac(pid,pname,arch) VALUES(") + QString::fromUtf8(row) +
+                      u')');
+    const struct {
+        const char* column;
+        QVariant value;
+        const char* group;
+    } cases[] = {
+        {"pid", 1, "Загальна"},   {"pname", QStringLiteral("Коваль Петро"), "Архів"},
+        {"pid", 3, "Ортодонтія"}, {"pname", QStringLiteral("O'Brien Ann"), "Ортодонтія"},
+        {"pid", 4, ""},  // its group is gone
+        {"pid", 99, ""},          {"pname", QStringLiteral("Нікого"), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GroupNameOfPatient(db, QString::fromLatin1(c.column), c.value), QString::fromUtf8(c.group))
+            << c.column << " " << c.value.toString().toStdString();
+}
+
 TEST(PatientListTest, AgeIsWholeYearsOf365Days) {
     const QDate today(2024, 3, 5);
     EXPECT_EQ(AgeText(today.addDays(-366), today), "1");

@@ -76,5 +76,41 @@ TEST_F(VisitsDbTest, StatementsRunOnTheDatabase) {
     EXPECT_FALSE(items.Value(1, "name").toString().isEmpty());
 }
 
+TEST_F(VisitsDbTest, VisitsAndTheirReportItemsAreAddedAndDeletedTogether) {
+    Database db;
+    db.Open(Path("data/data.base"));
+    const QDateTime now(QDate(2024, 3, 5), QTime(14, 30));
+    EXPECT_FALSE(HasVisits(db, 3));
+    ASSERT_EQ(AddVisit(db, 3, now), 1);
+    ASSERT_EQ(AddVisit(db, 3, now.addSecs(60)), 1);
+    EXPECT_TRUE(HasVisits(db, 3));
+    const Rows visits = db.Query(VisitsSql(3));
+    EXPECT_EQ(visits.Value(0, "perv").toInt(), 1) << "only the first visit is the first";
+    EXPECT_EQ(visits.Value(1, "perv").toInt(), 0);
+    const int first = visits.Value(0, "vid").toInt();
+    const int second = visits.Value(1, "vid").toInt();
+
+    // The queue keeps going past an item the database refuses and says how many failed.
+    db.ExecNative(
+        QStringLiteral("CREATE TRIGGER zvit_refused BEFORE INSERT ON zvit WHEN new.fid=999 "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    ReportItemQueue queue;
+    queue.Add(first, {"2x15", "999", "16"}, 1);
+    queue.Add({second, 15, 1});
+    EXPECT_EQ(queue.Items().size(), 4);
+    EXPECT_EQ(queue.Write(db), 1);
+    EXPECT_TRUE(queue.IsEmpty());
+    EXPECT_EQ(db.Query(ReportItemsSql(first)).Count(), 2);
+
+    EXPECT_EQ(DeleteVisit(db, first), 1);
+    EXPECT_EQ(db.Query(QStringLiteral("SELECT count(*) FROM zvit WHERE vid=") + QString::number(first))
+                  .Value(0, 0)
+                  .toInt(),
+              0)
+        << "a deleted visit's report items go with it";
+    EXPECT_EQ(db.Query(ReportItemsSql(second)).Count(), 1) << "another visit's stay";
+    EXPECT_EQ(DeleteVisit(db, first), 0);
+}
+
 }  // namespace
 }  // namespace orvex

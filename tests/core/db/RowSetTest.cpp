@@ -2,8 +2,12 @@
 
 #include <QItemSelectionModel>
 #include <QSignalSpy>
+#include <functional>
+#include <memory>
 
+#include "core/EditLock.h"
 #include "core/Errors.h"
+#include "core/Network.h"
 #include "core/db/Database.h"
 #include "core/db/DateNumber.h"
 #include "core/db/RowSet.h"
@@ -380,6 +384,63 @@ TEST(RowSetModelTest, DisplayTextOfStoredValues) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(RowSetModel::DisplayText(c.stored, c.shown), QString::fromUtf8(c.text)) << c.text;
+}
+
+// A network that records the lock traffic and can report records as locked elsewhere.
+class LockRecorder : public StandAloneNetwork {
+public:
+    bool CheckLock(const QString& id) override { return lockedElsewhere.contains(id); }
+    void TakeLock(const QString& id) override { log << "take " + id; }
+    void ReleaseLock(const QString& id) override { log << "release " + id; }
+    QStringList lockedElsewhere;
+    QStringList log;
+};
+
+TEST_F(RowSetTest, LockWhileEditingHoldsTheRecordForTheWholeEdit) {
+    auto owned = std::make_unique<LockRecorder>();
+    LockRecorder& net = *owned;
+    std::unique_ptr<Network> network = std::move(owned);
+    LockWhileEditing(patients, network, u'p', "pid");
+    // Another helper on the same row set still sees every edit's end.
+    int ended = 0;
+    QObject::connect(&patients, &RowSet::posted, [&] { ++ended; });
+    QObject::connect(&patients, &RowSet::cancelled, [&] { ++ended; });
+    patients.Open();
+    ASSERT_TRUE(patients.Locate("pid", 4));
+
+    const struct {
+        const char* how;
+        std::function<void()> end;
+    } ends[] = {
+        {"post", [&] { patients.Post(); }},
+        {"cancel", [&] { patients.Cancel(); }},
+        {"close", [&] { patients.Close(); }},  // the row is gone; the lock still goes
+    };
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.how);
+        net.log.clear();
+        if (!patients.IsOpen()) patients.Open();
+        ASSERT_TRUE(patients.Locate("pid", 4));
+        ASSERT_TRUE(patients.Edit());
+        patients.SetValue("tel", QStringLiteral("099"));
+        e.end();
+        EXPECT_EQ(net.log, QStringList({"take p4", "release p4"}));
+    }
+    EXPECT_EQ(ended, 3);
+
+    // Edited on another workstation: refused without taking anything.
+    patients.Open();
+    ASSERT_TRUE(patients.Locate("pid", 4));
+    net.log.clear();
+    net.lockedElsewhere << "p4";
+    EXPECT_FALSE(patients.Edit());
+    EXPECT_EQ(patients.state(), RowSet::State::Browse);
+    EXPECT_TRUE(net.log.isEmpty());
+    // A lock check never sticks to the next record.
+    ASSERT_TRUE(patients.Locate("pid", 1));
+    ASSERT_TRUE(patients.Edit());
+    patients.Delete();
+    EXPECT_EQ(net.log, QStringList({"take p1", "release p1"}));
 }
 
 }  // namespace
