@@ -24,8 +24,10 @@ bool IsWordChar(QChar c) {
     return c.isLetterOrNumber() || c == u'_' || c == u'$';
 }
 
-// Splits a statement into blanks, words, "texts", 'texts', [names], #dates# and single marks.
-// An unclosed text, name or date runs to the end, so its content is never read as SQL.
+// Splits a statement into blanks, words, "texts", 'texts', [names], `names`, #dates# and single
+// marks. An unclosed text, name or date runs to the end, so its content is never read as SQL.
+// The engine takes `…` for a name too, so it is one here, or the two would disagree on where a
+// name ends.
 std::vector<Token> Tokenise(const QString& s) {
     std::vector<Token> tokens;
     const qsizetype n = s.size();
@@ -54,9 +56,11 @@ std::vector<Token> Tokenise(const QString& s) {
                 }
                 ++i;
             }
-        } else if (c == u'[') {
+        } else if (c == u'[' || c == u'`') {
             kind = Kind::Name;
-            while (i < n && s[i] != u']') ++i;
+            const QChar close = c == u'[' ? u']' : u'`';
+            ++i;
+            while (i < n && s[i] != close) ++i;
             closed = i < n;
             if (i < n) ++i;
         } else if (c == u'#') {
@@ -91,7 +95,7 @@ QString TextLiteral(QStringView token) {
     return u'\'' + text + u'\'';
 }
 
-// [name] → "name"; [table.column] → "table"."column".
+// [name] or `name` → "name"; [table.column] → "table"."column".
 QString NameLiteral(QStringView token) {
     const QStringView body = token.mid(1, token.size() - 2);
     const qsizetype dot = body.indexOf(u'.');
@@ -107,10 +111,10 @@ QString NumberLiteral(double value, bool whole) {
 
 // #m/d/yyyy#, #m/d/yyyy h:m[:s]# or #h:m[:s]# → the day number; empty when it is none of these.
 // A year of one or two digits is read as the dialect reads it: 00–29 are 2000–2029, 30–99 are
-// 1930–1999.
+// 1930–1999. A blank separates the date from the time ("4/2/06:0" is neither 2006 nor 2000 at 6:00).
 QString DateLiteral(QStringView token) {
     static const QRegularExpression pattern(QStringLiteral(
-        "^\\s*(?:(\\d{1,2})/(\\d{1,2})/(\\d{1,4}))?\\s*(?:(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*"
+        "^\\s*(?:(\\d{1,2})/(\\d{1,2})/(\\d{1,4})(?=\\s|$))?\\s*(?:(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*"
         "([AaPp][Mm])?)?\\s*$"));
     const QStringView body = token.mid(1, token.size() - 2);
     const QRegularExpressionMatch m = pattern.match(body);
@@ -239,12 +243,15 @@ private:
 
     // Appends to the translation. Two marks that meet would open a comment for the engine, which
     // the dialect does not know: "sum--12.5" is "sum minus minus 12.5", and read as a comment it
-    // would drop the WHERE after it. A blank keeps them apart.
+    // would drop the WHERE after it. Two quoted pieces that meet ('a''b', "a""b") would be read as
+    // one. A blank keeps them apart.
     void Append(QStringView piece) {
         if (!piece.isEmpty() && !m_out.isEmpty()) {
             const QChar last = m_out.back();
             const QChar first = piece.front();
-            if ((last == u'-' && first == u'-') || (last == u'/' && first == u'*')) m_out += u' ';
+            if ((last == u'-' && first == u'-') || (last == u'/' && first == u'*') ||
+                (last == first && (first == u'\'' || first == u'"')))
+                m_out += u' ';
         }
         m_out += piece;
     }

@@ -48,6 +48,9 @@ TEST(JetSqlTest, TranslatesTheDialect) {
         {"([pac].[uid]=[users.uid])", "(\"pac\".\"uid\"=\"users\".\"uid\")"},
         {"Count(vidv.vid) AS [Count-vid]", "Count(vidv.vid) AS \"Count-vid\""},
         {"SELECT * FROM [plan]", "SELECT * FROM \"plan\""},
+        {"SELECT `Count-vid`, `a;b`--1 FROM `t`", "SELECT \"Count-vid\", \"a;b\"- -1 FROM \"t\""},
+        {"SELECT `a[b`]", "SELECT \"a[b\"]"},
+        {"SELECT [a][b], 'a'\"b\"", "SELECT \"a\" \"b\", 'a' 'b'"},  // no longer one name, one text
         // truth values, whole words only
         {"done=True AND perv=FALSE OR x=true", "done=1 AND perv=0 OR x=1"},
         {"SELECT Trueness, [True], \"False\" FROM t", "SELECT Trueness, \"True\", 'False' FROM t"},
@@ -104,6 +107,8 @@ TEST(JetSqlTest, RefusesHashSignsThatHoldNoDate) {
         "SELECT # #",
         "SELECT #4/2/2007 12:0:0 AM PM#",
         "SELECT #4-2-2007#",
+        "SELECT #4/2/06:0 PM#",  // no blank between the date and the time
+        "SELECT #4/2/200718:0:0#",
         "DELETE FROM pac WHERE pid=1 #",
     };
     for (const char* jet : cases) {

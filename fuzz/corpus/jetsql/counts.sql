@@ -1,0 +1,1 @@
+SELECT Count(vidv.vid) AS [Count-vid], Sum(vidv.sum) AS [sum] FROM vidv WHERE vidv.perv=true GROUP BY vidv.vdate

@@ -1,0 +1,1 @@
+CREATE TABLE plan (plid counter PRIMARY KEY,dat DATETIME NOT NULL,pid integer NOT NULL,typ VARCHAR(20),ptext VARCHAR(200));

@@ -1,0 +1,1 @@
+DELETE FROM payments WHERE payments.pid=3 AND payments.pdat=#4/3/2007 18:30:0#

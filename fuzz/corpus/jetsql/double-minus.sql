@@ -1,0 +1,1 @@
+UPDATE vidv SET sum=sum--12.5 WHERE vid=7

@@ -1,0 +1,1 @@
+UPDATE vidv SET sum=0 WHERE vdate=#x--# AND vid=7

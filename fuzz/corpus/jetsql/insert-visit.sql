@@ -1,0 +1,1 @@
+INSERT INTO vidv(vdate,vtime,pid,perv,likuv,sum) VALUES(#4/2/2007#,#12/30/1899 9:5:0#,3,True,"Пломба ""Filtek"", д'Арк",150.5)

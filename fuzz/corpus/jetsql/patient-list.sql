@@ -1,0 +1,1 @@
+SELECT pac.pid, pac.pname, users.uname FROM pac LEFT JOIN users ON pac.uid=users.uid WHERE (pac.arch=0) AND pac.pname LIKE "%Іва%" ORDER BY pac.pname

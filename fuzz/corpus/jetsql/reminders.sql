@@ -1,0 +1,1 @@
+SELECT 11 AS typ, nagad.txt AS inf FROM nagad WHERE nagad.done=False AND nagad.dat<=#4/2/2007# UNION ALL SELECT 12 AS typ, napr.ont FROM napr WHERE napr.ond=#4/2/2007# AND napr.ont=:tim

@@ -1,0 +1,1 @@
+UPDATE [pac] SET [pac].[pname]="Дем`ян Ігор", pac.uid = 2, pac.birth=#2/2/1990# WHERE [pac].[pid]=4

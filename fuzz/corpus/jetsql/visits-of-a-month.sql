@@ -1,0 +1,1 @@
+SELECT vidv.vid, vidv.vdate, vidv.vtime, pac.pname FROM vidv, pac WHERE vidv.pid=pac.pid AND (vidv.vdate>=#4/1/2007#) AND (vidv.vdate<#5/1/2007#) AND ([vidv].[vdate]-[pac].[birth])<6574 ORDER BY vidv.vdate DESC

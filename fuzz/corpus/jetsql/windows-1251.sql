@@ -1,0 +1,1 @@
+SELECT * FROM pac WHERE pname="Іваненко Їжак Ґалаган" AND birth<#1/1/1850#
