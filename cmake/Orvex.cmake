@@ -14,10 +14,25 @@ function(orvex_set_defaults target)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
 endfunction()
 
+# Stops the configuration on an unknown or misspelt keyword of the helpers below, which
+# cmake_parse_arguments would otherwise drop without a word (before the first keyword) or take as
+# one more file or library (after one). No source file or library is named in capitals alone.
+function(orvex_reject_unknown helper name unparsed)
+    if(unparsed)
+        message(FATAL_ERROR "${helper}(${name}): unknown arguments: ${unparsed}")
+    endif()
+    foreach(value IN LISTS ARGN)
+        if(value MATCHES "^[A-Z][A-Z_]*$")
+            message(FATAL_ERROR "${helper}(${name}): unknown keyword ${value}")
+        endif()
+    endforeach()
+endfunction()
+
 # orvex_add_library(<name> SOURCES <files...> LIBS <libraries...>)
 # A static library whose headers are included as "<folder>/<Name>.h" from src/.
 function(orvex_add_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    orvex_reject_unknown(orvex_add_library ${name} "${ARG_UNPARSED_ARGUMENTS}" ${ARG_SOURCES} ${ARG_LIBS})
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
@@ -28,16 +43,19 @@ endfunction()
 # A program placed in the staged program folder.
 function(orvex_add_executable name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    orvex_reject_unknown(orvex_add_executable ${name} "${ARG_UNPARSED_ARGUMENTS}" ${ARG_SOURCES} ${ARG_LIBS})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     orvex_set_defaults(${name})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ORVEX_STAGE_DIR})
 endfunction()
 
-# orvex_add_test(<name> SOURCES <files...> LIBS <libraries...>)
-# A GoogleTest executable run headless, each test registered with ctest.
+# orvex_add_test(<name> SOURCES <files...> LIBS <libraries...> [LABELS <labels...>])
+# A GoogleTest executable run headless, each test registered with ctest and carrying the labels
+# (ctest -L <label> runs only those tests, ctest -LE <label> all others).
 function(orvex_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    orvex_reject_unknown(orvex_add_test ${name} "${ARG_UNPARSED_ARGUMENTS}" ${ARG_SOURCES} ${ARG_LIBS})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvex_testsupport GTest::gtest GTest::gmock)
     orvex_set_defaults(${name})
@@ -47,7 +65,20 @@ function(orvex_add_test name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         NO_PRETTY_VALUES
-        PROPERTIES
-            TIMEOUT 120
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;LC_ALL=C.UTF-8")
+        TEST_LIST ${name}_TESTS
+        PROPERTIES TIMEOUT 120)
+    # gtest_discover_tests splits every list-valued property into separate arguments, so only the
+    # first entry of the environment (or of the labels) would reach ctest. The list-valued properties
+    # are set by a script ctest runs after the discovered tests are added.
+    set(environment "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;LC_ALL=C.UTF-8")
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+    set(properties "ENVIRONMENT [==[${environment}]==]")
+    if(ARG_LABELS)
+        string(APPEND properties " LABELS [==[${ARG_LABELS}]==]")
+    endif()
+    file(WRITE "${script}"
+        "if(${name}_TESTS)\n"
+        "  set_tests_properties(\${${name}_TESTS} PROPERTIES ${properties})\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()

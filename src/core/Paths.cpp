@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include "core/Role.h"
 #include "core/Settings.h"
 
 namespace orvex {
@@ -83,15 +84,12 @@ QString LanguagePath() {
 }
 
 void InitPaths() {
-    const QString settings =
-        ReadSettingsGroup(WorkstationSettingsPath(), QStringLiteral("NETWORK;SERVER;NETBASE;NETOPT;"));
-    const bool client = GetSettingText(QStringLiteral("NETWORK"), settings) == u"1" &&
-                        GetSettingText(QStringLiteral("SERVER"), settings) != u"1";
-    if (!client) {
+    if (WorkstationRole() != Role::Client) {
         g_photoFolder = ProgramFolder() + "photo" + Sep();
         g_configFolder = LocalConfigFolder();
         return;
     }
+    const QString settings = ReadSettingsGroup(WorkstationSettingsPath(), QStringLiteral("NETBASE;NETOPT;"));
 
     // The share's folder is the one holding data/data.base; anything else falls back to local.
     const QString netBase = GetSettingText(QStringLiteral("NETBASE"), settings);

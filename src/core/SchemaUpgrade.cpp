@@ -1,7 +1,6 @@
 #include "core/SchemaUpgrade.h"
 
-#include "core/Paths.h"
-#include "core/Settings.h"
+#include "core/Role.h"
 #include "core/db/Database.h"
 
 namespace orvex {
@@ -14,10 +13,9 @@ bool Has(const QStringList& names, const char* name) {
 }  // namespace
 
 void UpgradeSchema(Database& db) {
-    const QString settings = ReadSettingsGroup(WorkstationSettingsPath(), QStringLiteral("NETWORK;SERVER;"));
-    if (GetSettingText(QStringLiteral("NETWORK"), settings) == u"1" &&
-        GetSettingText(QStringLiteral("SERVER"), settings) == u"0")
-        return;
+    // The shared database belongs to the server: a client altering it would change it under
+    // every other workstation.
+    if (WorkstationRole() == Role::Client) return;
 
     // The column list is taken once, before any change: a table that already has medit gets no
     // vedit test.

@@ -11,9 +11,9 @@
 #include "app/Windows.h"
 #include "core/Backup.h"
 #include "core/Context.h"
-#include "core/Errors.h"
 #include "core/Paths.h"
 #include "core/Prompt.h"
+#include "core/Role.h"
 #include "core/SchemaUpgrade.h"
 #include "core/Settings.h"
 #include "network/TNetForm.h"
@@ -69,44 +69,30 @@ TConnectForm::TConnectForm(Context& ctx, QWidget* parent)
 
 void TConnectForm::Open(const QString& file) {
     m_ctx.db.Open(file);
-    try {
-        UpgradeSchema(m_ctx.db);
-    } catch (const Error& e) {
-        ShowError(e.text());  // the connection stays open
-    }
+    Guarded([this] { UpgradeSchema(m_ctx.db); });  // a failed upgrade leaves the connection open
 }
 
 void TConnectForm::OpenDatabase() {
-    try {
-        if (ReadSettingInt(QStringLiteral("NETWORK")) == 1) {
-            QString file;
-            if (ReadSettingInt(QStringLiteral("SERVER")) == 1) {
-                MakeDailyBackup();
-                m_ctx.serverLinkDown = false;
-                file = LocalDatabasePath();
-            } else {
-                m_ctx.serverLinkDown = true;
-                const QString netBase = ReadSetting(QStringLiteral("NETBASE"));
-                if (!netBase.isEmpty() && QFileInfo::exists(netBase)) file = netBase;
-            }
-            if (!file.isEmpty()) Open(file);
-        } else {
-            MakeDailyBackup();
-            m_ctx.serverLinkDown = false;
-            Open(LocalDatabasePath());
+    Guarded([this] {
+        if (WorkstationRole() == Role::Client) {
+            // The shared database may not be there yet: the window then waits for it.
+            m_ctx.serverLinkDown = true;
+            const QString netBase = ReadSetting(QStringLiteral("NETBASE"));
+            if (!netBase.isEmpty() && QFileInfo::exists(netBase)) Open(netBase);
+            return;
         }
-    } catch (const Error& e) {
-        ShowError(e.text());
-    }
+        MakeDailyBackup();
+        m_ctx.serverLinkDown = false;
+        Open(LocalDatabasePath());
+    });
 }
 
 void TConnectForm::Retry() {
     QString result = kFailed;
-    try {
+    const bool tried = Guarded([&] {
         // A network client waits for the shared database to appear; a stand-alone or server
         // workstation tries its own database again (never the network path, which it does not use).
-        const bool client =
-            ReadSettingInt(QStringLiteral("NETWORK")) == 1 && ReadSettingInt(QStringLiteral("SERVER")) != 1;
+        const bool client = WorkstationRole() == Role::Client;
         const QString file = client ? ReadSetting(QStringLiteral("NETBASE")) : LocalDatabasePath();
         if (!client || FileUsable(file)) {
             Timer1->stop();
@@ -114,11 +100,9 @@ void TConnectForm::Retry() {
             result = kConnected;
             accept();
         }
-    } catch (const Error& e) {
-        // Retries stop until "Налагодження"; the status line keeps its text.
-        ShowError(e.text());
-        return;
-    }
+    });
+    // After an error the retries stop until "Налагодження"; the status line keeps its text.
+    if (!tried) return;
     status->setText(result);
     Timer2->start();
 }

@@ -15,10 +15,10 @@
 #include <limits>
 
 #include "core/Context.h"
-#include "core/Errors.h"
 #include "core/Paths.h"
+#include "core/PracticeSettings.h"
 #include "core/Prompt.h"
-#include "core/Settings.h"
+#include "core/Role.h"
 
 namespace orvex {
 namespace {
@@ -100,44 +100,30 @@ void TMainOptionsForm::showEvent(QShowEvent* event) {
 }
 
 void TMainOptionsForm::Load() {
-    const QString station =
-        ReadSettingsGroup(WorkstationSettingsPath(), QStringLiteral("NETWORK;SERVER;NETOPT;"));
-    netOpt->setEnabled(GetSettingText(QStringLiteral("NETWORK"), station) == u"1" &&
-                       GetSettingText(QStringLiteral("SERVER"), station) != u"1");
-    netOpt->setChecked(GetSettingText(QStringLiteral("NETOPT"), station) == u"1");
+    netOpt->setEnabled(WorkstationRole() == Role::Client);
 
-    const QString practice = ReadSettingsGroup(
-        PracticeSettingsPath(), QStringLiteral("FORMULA_TYPE;MAX_WORK_PLACES;DIRECTOR;ZAKLAD;ZKPO;EDRPOU;"));
-    const int type = GetSettingInt(QStringLiteral("FORMULA_TYPE"), practice);
+    const PracticeSettings practice = PracticeSettings::Read();
+    const int type = practice.formulaType;
     formulaType->setCurrentIndex(type >= 0 && type < formulaType->count() ? type : -1);
-    workPlaces->setValue(Clamp(GetSettingInt(QStringLiteral("MAX_WORK_PLACES"), practice)));
-    director->setText(GetSettingText(QStringLiteral("DIRECTOR"), practice));
-    zaklad->setText(GetSettingText(QStringLiteral("ZAKLAD"), practice));
-    zkpo->setText(GetSettingText(QStringLiteral("ZKPO"), practice));
-    edrpou->setText(GetSettingText(QStringLiteral("EDRPOU"), practice));
+    workPlaces->setValue(Clamp(practice.maxWorkPlaces));
+    director->setText(practice.director);
+    zaklad->setText(practice.zaklad);
+    zkpo->setText(practice.zkpo);
+    edrpou->setText(practice.edrpou);
 
-    const QString backups =
-        ReadSettingsGroup(WorkstationSettingsPath(), QStringLiteral("BACKUPPATH;BACKUPCNT;NETOPT;"));
-    backupPath->setText(GetSettingText(QStringLiteral("BACKUPPATH"), backups));
-    backupCount->setValue(Clamp(GetSettingInt(QStringLiteral("BACKUPCNT"), backups)));
-    netOpt->setChecked(GetSettingText(QStringLiteral("NETOPT"), backups) == u"1");
+    const WorkstationOptions station = WorkstationOptions::Read();
+    backupPath->setText(station.backupPath);
+    backupCount->setValue(Clamp(station.backupCount));
+    netOpt->setChecked(station.netOpt);
 
-    try {
-        const Rows opt = m_ctx.db.Query(QStringLiteral("SELECT cn FROM opt"));
-        cardNumber->setText(opt.Count() > 0 ? opt.Value(0, 0).toString() : QString());
-    } catch (const Error& e) {
-        ShowError(e.text());
-    }
+    Guarded([this] {
+        const std::optional<qlonglong> counter = CardCounter(m_ctx.db);
+        cardNumber->setText(counter ? QString::number(*counter) : QString());
+    });
 }
 
 void TMainOptionsForm::AutoDetect() {
-    try {
-        const Rows max = m_ctx.db.Query(QStringLiteral("SELECT max([pac].[pid]) FROM [pac]"));
-        const qlonglong top = max.Count() > 0 ? max.Value(0, 0).toLongLong() : 0;
-        cardNumber->setText(QString::number(top + 1));
-    } catch (const Error& e) {
-        ShowError(e.text());
-    }
+    Guarded([this] { cardNumber->setText(QString::number(NextFreeCardNumber(m_ctx.db))); });
 }
 
 void TMainOptionsForm::ChooseBackupFolder() {
@@ -146,35 +132,27 @@ void TMainOptionsForm::ChooseBackupFolder() {
 }
 
 bool TMainOptionsForm::Save() {
-    try {
-        QString station;
-        AppendSetting(QStringLiteral("BACKUPPATH"), backupPath->text(), station);
-        AppendSetting(QStringLiteral("BACKUPCNT"), QString::number(backupCount->value()), station);
-        AppendSetting(QStringLiteral("NETOPT"),
-                      netOpt->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), station);
-        WriteSettingsGroup(WorkstationSettingsPath(), station);
+    return Guarded([this] {
+        WorkstationOptions{.backupPath = backupPath->text(),
+                           .backupCount = backupCount->value(),
+                           .netOpt = netOpt->isChecked()}
+            .Write();
+        // The configuration folder in use, and with it the practice's file, follows NETOPT.
         InitPaths();
 
-        QString practice;
-        AppendSetting(QStringLiteral("FORMULA_TYPE"), QString::number(formulaType->currentIndex()), practice);
-        AppendSetting(QStringLiteral("MAX_WORK_PLACES"), QString::number(workPlaces->value()), practice);
-        AppendSetting(QStringLiteral("DIRECTOR"), director->text(), practice);
-        AppendSetting(QStringLiteral("ZAKLAD"), zaklad->text(), practice);
-        AppendSetting(QStringLiteral("ZKPO"), zkpo->text(), practice);
-        AppendSetting(QStringLiteral("EDRPOU"), edrpou->text(), practice);
-        WriteSettingsGroup(PracticeSettingsPath(), practice);
+        PracticeSettings{.formulaType = formulaType->currentIndex(),
+                         .maxWorkPlaces = workPlaces->value(),
+                         .director = director->text(),
+                         .zaklad = zaklad->text(),
+                         .zkpo = zkpo->text(),
+                         .edrpou = edrpou->text()}
+            .Write();
 
         bool numeric = false;
         const qlonglong number = cardNumber->text().toLongLong(&numeric);
-        const Rows opt = m_ctx.db.Query(QStringLiteral("SELECT cn FROM opt"));
-        if (numeric && number >= 1 && (opt.Count() == 0 || opt.Value(0, 0).toLongLong() != number))
-            m_ctx.db.Exec(QStringLiteral("UPDATE opt SET cn=") + QString::number(number));
+        if (numeric) SetCardCounter(m_ctx.db, number);
         // The form 20 window takes the head's and institution's names from here once it exists.
-    } catch (const Error& e) {
-        ShowError(e.text());
-        return false;
-    }
-    return true;
+    });
 }
 
 }  // namespace orvex

@@ -17,7 +17,6 @@
 
 #include "app/Windows.h"
 #include "core/Context.h"
-#include "core/Errors.h"
 #include "core/Paths.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
@@ -146,12 +145,7 @@ void TNetForm::Save() {
     AppendSetting(QStringLiteral("PORT"), port->text(), changes);
     AppendSetting(QStringLiteral("NETBASE"), netBase->text(), changes);
     AppendSetting(QStringLiteral("RTIME"), QString::number(refreshInterval->value()), changes);
-    try {
-        WriteSettingsGroup(WorkstationSettingsPath(), changes);
-    } catch (const Error& e) {
-        ShowError(e.text());
-        return;
-    }
+    if (!Guarded([&] { WriteSettingsGroup(WorkstationSettingsPath(), changes); })) return;
 
     Windows& w = m_ctx.windows;
     if (w.connect && w.connect->isVisible()) {

@@ -88,6 +88,29 @@ void ChangeOwnPassword(Database& db, const CurrentUser& user, const PasswordDial
     }
 }
 
+QString UsersByNameSql() {
+    return QStringLiteral("SELECT * FROM users ORDER BY uname");
+}
+
+QList<QPair<QString, QVariant>> NewUserValues(const QString& name) {
+    return {
+        {QStringLiteral("uname"), name}, {QStringLiteral("upass"), PasswordDigest(QString())},
+        {QStringLiteral("allreg"), 0},   {QStringLiteral("ctrlviz"), 0},
+        {QStringLiteral("medit"), 0},    {QStringLiteral("vedit"), 0},
+        {QStringLiteral("rep"), 0},      {QStringLiteral("rid"), QVariant()},
+        {QStringLiteral("pvis"), 1},
+    };
+}
+
+QList<Room> RoomsByName(Database& db) {
+    const Rows rows = db.Query(QStringLiteral("SELECT * FROM rooms ORDER BY rname"));
+    QList<Room> rooms;
+    for (int r = 0; r < rows.Count(); ++r)
+        rooms.append({rows.Value(r, QStringLiteral("rid")).toInt(),
+                      rows.Value(r, QStringLiteral("rname")).toString()});
+    return rooms;
+}
+
 bool UserNameFree(Database& db, const QString& name) {
     const Rows users = db.Query(QStringLiteral("SELECT uname FROM users"));
     for (int r = 0; r < users.Count(); ++r)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 #include "core/CurrentUser.h"
@@ -35,6 +38,20 @@ using PasswordDialog = std::function<PasswordEntry(bool askOld)>;
 
 // The main menu's "Змінити пароль" for the logged-in user.
 void ChangeOwnPassword(Database& db, const CurrentUser& user, const PasswordDialog& dialog);
+
+// The users window's list: every user, by name.
+QString UsersByNameSql();
+
+// The values a user added in the users window starts with: the name, the digest of the empty
+// password, no room and no rights but seeing the financial information.
+QList<QPair<QString, QVariant>> NewUserValues(const QString& name);
+
+// A room of the users window's room selector.
+struct Room {
+    int rid = 0;
+    QString name;
+};
+QList<Room> RoomsByName(Database& db);
 
 // A user name not yet taken, letter case ignored (the users window's "Додати користувача").
 bool UserNameFree(Database& db, const QString& name);

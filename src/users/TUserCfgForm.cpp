@@ -17,7 +17,6 @@
 
 #include "app/Windows.h"
 #include "core/Context.h"
-#include "core/Errors.h"
 #include "core/Lang.h"
 #include "core/Prompt.h"
 #include "core/db/FieldBinding.h"
@@ -33,7 +32,7 @@ namespace orvex {
 TUserCfgForm::TUserCfgForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
     setWindowTitle(QStringLiteral("Користувачі системи"));
     m_rows = new RowSet(ctx.db, this);
-    m_rows->SetSql(QStringLiteral("SELECT * FROM users ORDER BY uname"));
+    m_rows->SetSql(UsersByNameSql());
     m_rows->SetUpdateTable(QStringLiteral("users"), QStringLiteral("uid"));
     m_model = new RowSetModel(*m_rows, {{QStringLiteral("uname"), QStringLiteral("Ім`я користувача")}}, this);
 
@@ -127,19 +126,16 @@ TUserCfgForm::~TUserCfgForm() = default;
 void TUserCfgForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     m_stale = false;
-    try {
+    Guarded([this] {
         room->clear();
         m_roomIds = {0};
         room->addItem(QStringLiteral("Усі кабінети"));
-        const Rows rooms = m_ctx.db.Query(QStringLiteral("SELECT * FROM rooms ORDER BY rname"));
-        for (int r = 0; r < rooms.Count(); ++r) {
-            room->addItem(rooms.Value(r, QStringLiteral("rname")).toString());
-            m_roomIds.append(rooms.Value(r, QStringLiteral("rid")).toInt());
+        for (const Room& r : RoomsByName(m_ctx.db)) {
+            room->addItem(r.name);
+            m_roomIds.append(r.rid);
         }
         m_rows->Open();
-    } catch (const Error& e) {
-        ShowError(e.text());
-    }
+    });
     UpdateButtons();
     ShowRoom();
 }
@@ -165,31 +161,22 @@ void TUserCfgForm::ShowRoom() {
 
 void TUserCfgForm::RoomChosen(int index) {
     if (!m_rows->IsOpen() || m_rows->IsEmpty() || index < 0) return;
-    try {
+    Guarded([&] {
         if (!m_rows->Edit()) return;
         m_rows->SetValue(QStringLiteral("rid"), index == 0 ? QVariant() : QVariant(m_roomIds[index]));
-    } catch (const Error& e) {
-        ShowError(e.text());
-    }
+    });
 }
 
 void TUserCfgForm::AddUser() {
     const auto name = InputText(QStringLiteral("Новий користувач"), QStringLiteral("Ім`я користувача:"));
     if (!name || name->trimmed().isEmpty()) return;
-    try {
+    Guarded([&] {
         if (!UserNameFree(m_ctx.db, *name)) return;
         if (m_rows->IsEditing()) m_rows->Post();
         m_rows->Append();
-        m_rows->SetValue(QStringLiteral("uname"), *name);
-        m_rows->SetValue(QStringLiteral("upass"), PasswordDigest(QString()));
-        for (const char* right : {"allreg", "ctrlviz", "medit", "vedit", "rep"})
-            m_rows->SetValue(QString::fromLatin1(right), 0);
-        m_rows->SetValue(QStringLiteral("rid"), QVariant());
-        m_rows->SetValue(QStringLiteral("pvis"), 1);
+        for (const auto& [column, value] : NewUserValues(*name)) m_rows->SetValue(column, value);
         m_stale = true;
-    } catch (const Error& e) {
-        ShowError(e.text());
-    }
+    });
     UpdateButtons();
 }
 
@@ -197,7 +184,7 @@ void TUserCfgForm::DeleteUser() {
     if (!m_rows->IsOpen() || m_rows->IsEmpty()) return;
     const QString name = m_rows->Text(QStringLiteral("uname"));
     if (!AskYesNo("Ви дійсно бажаєте видалити користувача " + name + " ?")) return;
-    try {
+    Guarded([this] {
         if (m_rows->state() == RowSet::State::Insert) {
             m_rows->Cancel();  // never written: nothing to delete in the database
         } else {
@@ -213,9 +200,7 @@ void TUserCfgForm::DeleteUser() {
             m_rows->Delete();
         }
         m_stale = true;
-    } catch (const Error& e) {
-        ShowError(e.text());
-    }
+    });
     UpdateButtons();
     ShowRoom();
 }
@@ -229,23 +214,17 @@ void TUserCfgForm::ChangePassword() {
         ShowWarning(Lang(QStringLiteral("Msg.WrongPass")));
         return;
     }
-    try {
+    Guarded([&] {
         if (!m_rows->Edit()) return;
         m_rows->SetValue(QStringLiteral("upass"), PasswordDigest(entry.newPassword));
         m_rows->Post();
-    } catch (const Error& e) {
-        ShowError(e.text());
-    }
+    });
 }
 
 void TUserCfgForm::Rename() {
     if (!m_rows->IsOpen() || m_rows->IsEmpty()) return;
-    try {
-        if (!m_rows->Edit()) return;
-    } catch (const Error& e) {
-        ShowError(e.text());
-        return;
-    }
+    bool editing = false;
+    if (!Guarded([&] { editing = m_rows->Edit(); }) || !editing) return;
     m_stale = true;
     m_model->SetEditable(true);
     list->setEditTriggers(QAbstractItemView::AllEditTriggers);
@@ -266,11 +245,9 @@ void TUserCfgForm::PostChanges() {
         list->closePersistentEditor(editing);
     }
     list->setFocus();
-    try {
+    Guarded([this] {
         if (m_rows->IsEditing()) m_rows->Post();
-    } catch (const Error& e) {
-        ShowError(e.text());
-    }
+    });
     EndRename();
     UpdateButtons();
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/SchemaUpgrade.h"
-#include "core/Settings.h"
+#include "core/TextFile.h"
 #include "core/db/Database.h"
 #include "support/ProgramFolder.h"
 
@@ -56,14 +56,25 @@ TEST_F(SchemaUpgradeTest, TableWithMeditGetsNoVeditTest) {
 }
 
 TEST_F(SchemaUpgradeTest, NetworkClientNeverAltersTheDatabase) {
-    QString changes;
-    AppendSetting(QStringLiteral("NETWORK"), QStringLiteral("1"), changes);
-    AppendSetting(QStringLiteral("SERVER"), QStringLiteral("0"), changes);
-    WriteSettingsGroup(Path("config/sdata.opt"), changes);
-    Drop({"ALTER TABLE users DROP COLUMN pvis", "DROP TABLE plan"});
-    UpgradeSchema(db);
-    EXPECT_FALSE(HasColumn("users", "pvis"));
-    EXPECT_FALSE(db.Tables().contains(QStringLiteral("plan")));
+    const struct {
+        const char* what;
+        QStringList settings;
+        bool upgraded;
+    } cases[] = {
+        {"client", {"NETWORK=1", "SERVER=0"}, false},
+        {"client without a server line", {"NETWORK=1"}, false},
+        {"client with another server value", {"NETWORK=1", "SERVER=2"}, false},
+        {"server", {"NETWORK=1", "SERVER=1"}, true},
+        {"stand-alone with a server line", {"NETWORK=0", "SERVER=0"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteTextLines(Path("config/sdata.opt"), c.settings);
+        if (HasColumn("users", "pvis")) Drop({"ALTER TABLE users DROP COLUMN pvis", "DROP TABLE plan"});
+        UpgradeSchema(db);
+        EXPECT_EQ(HasColumn("users", "pvis"), c.upgraded);
+        EXPECT_EQ(db.Tables().contains(QStringLiteral("plan")), c.upgraded);
+    }
 }
 
 }  // namespace

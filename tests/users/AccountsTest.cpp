@@ -2,6 +2,7 @@
 
 #include "core/Settings.h"
 #include "core/db/Database.h"
+#include "core/db/RowSet.h"
 #include "support/ProgramFolder.h"
 #include "users/Accounts.h"
 #include "users/Digest.h"
@@ -139,6 +140,46 @@ TEST_F(AccountsTest, UserWithPatientsIsKept) {
     db.Exec(QStringLiteral("INSERT INTO pac(pid,pname,uid,arch) VALUES(1,\"Коваль Ірина\",2,0)"));
     EXPECT_TRUE(UserHasPatients(db, 2));
     EXPECT_FALSE(UserHasPatients(db, 1));
+}
+
+TEST_F(AccountsTest, NewUserCanLogInWithoutAPasswordAndSeesOnlyTheFinances) {
+    RowSet rows(db);
+    rows.SetSql(UsersByNameSql());
+    rows.SetUpdateTable(QStringLiteral("users"), QStringLiteral("uid"));
+    rows.Open();
+    rows.Append();
+    for (const auto& [column, value] : NewUserValues(QStringLiteral("Коваль Ірина")))
+        rows.SetValue(column, value);
+    rows.Post();
+    rows.Requery();
+    QStringList names;
+    for (int r = 0; r < rows.Count(); ++r)
+        names << rows.ValueAt(r, rows.ColumnIndex(QStringLiteral("uname"))).toString();
+    EXPECT_EQ(names, QStringList({"Іваненко", "Коваль Ірина", "Петренко"}));
+
+    list.Rebuild(db, kAdmin);
+    ASSERT_TRUE(LogIn(db, list, 2, QString(), kAdmin, user));
+    EXPECT_EQ(user.name, "Коваль Ірина");
+    EXPECT_FALSE(user.rights.allreg || user.rights.ctrlviz || user.rights.rep || user.rights.medit ||
+                 user.rights.vedit);
+    EXPECT_TRUE(user.rights.pvis);
+    EXPECT_EQ(db.Query("SELECT rid FROM users WHERE uid=" + QString::number(user.number)).Value(0, 0),
+              QVariant())
+        << "no room: every room";
+}
+
+TEST_F(AccountsTest, RoomsComeInUkrainianOrderWhateverTheLetterCase) {
+    db.Exec(QStringLiteral("INSERT INTO rooms(rid,rname) VALUES(3,\"кабінет № 10\")"));
+    db.Exec(QStringLiteral("INSERT INTO rooms(rid,rname) VALUES(4,\"Ґанок\")"));
+    db.Exec(QStringLiteral("INSERT INTO rooms(rid,rname) VALUES(5,\"Гігієніст\")"));
+    QStringList names;
+    QList<int> ids;
+    for (const Room& room : RoomsByName(db)) {
+        names << room.name;
+        ids << room.rid;
+    }
+    EXPECT_EQ(names, QStringList({"Гігієніст", "Ґанок", "Кабінет № 1", "кабінет № 10", "Кабінет № 2"}));
+    EXPECT_EQ(ids, QList<int>({5, 4, 1, 3, 2}));
 }
 
 }  // namespace

@@ -7,7 +7,11 @@
 #include "core/Fmt.h"
 #include "core/db/Database.h"
 #include "core/db/DateNumber.h"
+#include "patients/PatientList.h"
+#include "patients/Visits.h"
+#include "scheduling/DueReminders.h"
 #include "support/ProgramFolder.h"
+#include "users/Accounts.h"
 
 namespace orvex {
 namespace {
@@ -62,13 +66,14 @@ const char* const kFixture[] = {
 
 struct Case {
     const char* name;
-    const char* sql;           // as the program writes it
-    const char* rows;          // rows of the query, or of the check; "a|b" per row, rows on lines
-    int changes = -1;          // for a modifying statement: rows affected
-    const char* check = "";    // for a modifying statement: native query that shows the effect
-    const char* setup = "";    // native statements run before (an older file's state)
-    const char* columns = "";  // the query's column names, when they matter
-    int timMinute = -1;        // the :tim parameter, minutes after midnight
+    const char* sql;               // as the program writes it
+    const char* rows;              // rows of the query, or of the check; "a|b" per row, rows on lines
+    int changes = -1;              // for a modifying statement: rows affected
+    const char* check = "";        // for a modifying statement: native query that shows the effect
+    const char* setup = "";        // native statements run before (an older file's state)
+    const char* columns = "";      // the query's column names, when they matter
+    int timMinute = -1;            // the :tim parameter, minutes after midnight
+    QString (*build)() = nullptr;  // the program's builder of the statement, which must write `sql`
 };
 
 // A value as a line of the expected text: dates and times in their text form, null as NULL.
@@ -114,7 +119,12 @@ class SplicedStatementsTest : public StatementsFixture {};
 
 TEST_P(StatementsTest, GivesTheRowsOrEffectWritten) {
     const Case& c = GetParam();
-    const QString sql = QString::fromUtf8(c.sql);
+    QString sql = QString::fromUtf8(c.sql);
+    if (c.build) {
+        const QString built = c.build();
+        EXPECT_EQ(built, sql) << "as the program builds it";
+        sql = built;
+    }
     if (*c.setup) {
         ASSERT_EQ(sqlite3_exec(db.handle(), c.setup, nullptr, nullptr, nullptr), SQLITE_OK) << c.setup;
     }
@@ -212,7 +222,11 @@ const Case kCases[] = {
     {.name = "ReminderIndicatorWithFalse",
      .sql =
          "SELECT nagad.* FROM nagad WHERE (nagad.uid=1) AND (nagad.done=false) AND (nagad.dat<=#4/2/2007#)",
-     .rows = "1|1|Подзвонити|01.04.2007|0|1\n2|0|Замовити матеріали|02.04.2007|0|1"},
+     .rows = "1|1|Подзвонити|01.04.2007|0|1\n2|0|Замовити матеріали|02.04.2007|0|1",
+     .build =
+         [] {
+             return DueRemindersSql({QStringLiteral("Коваленко Олег"), 1, {}}, {2007, 4, 2});
+         }},
     {.name = "ReminderListUnionWithConstantsOrderedByDate",
      .sql = "SELECT nagad.*, pac.pname, pac.tel, users.uname, pac.uid AS puid FROM nagad, pac, users WHERE "
             "(users.uid=nagad.uid) AND (nagad.pid=pac.pid) AND (nagad.dat<=#4/3/2007#) AND (nagad.done=False)"
@@ -269,7 +283,8 @@ const Case kCases[] = {
      .sql = "SELECT [zvit].[zid], [f39].[name], [zvit].[cnt] FROM [f39], [zvit] WHERE ([zvit].[vid]=1) AND "
             "([f39].[id]=[zvit].[fid]) ORDER BY zid DESC;",
      .rows = "2|Знеболення при лікуванні (аплікаційне, інфільтраційне)|1\n"
-             "1|Запломбовано зубів з приводу карієсу: постійних|1.5"},
+             "1|Запломбовано зубів з приводу карієсу: постійних|1.5",
+     .build = [] { return ReportItemsSql(1); }},
     {.name = "TreatmentCost", .sql = "SELECT sum([vidv].[sum]) FROM vidv WHERE vidv.pid=1", .rows = "150.5"},
     {.name = "PaymentsPerDoctorWithDottedBracketName",
      .sql = "SELECT users.uid, sum([payments].[pcnt]) AS psum, sum([payments].[znyzhka]) AS zn, "
@@ -294,9 +309,22 @@ const Case kCases[] = {
     {.name = "AppointmentDays",
      .sql = "SELECT DISTINCT napr.ond FROM napr",
      .rows = "02.04.2007\n05.04.2007"},
+    {.name = "PatientListOfOneDoctor",
+     .sql = "SELECT pac.pid, pac.pname FROM pac WHERE pac.uid=2 ORDER BY pac.pname",
+     .rows = "4|Дем`ян Ігор\n3|Євтушенко Петро",
+     .build =
+         [] {
+             return PatientListSql({QStringLiteral("Бондар Ірина"), 2, {}}, "pac.pid, pac.pname");
+         }},
+    {.name = "VisitsOfAPatient",
+     .sql = "SELECT * FROM vidv WHERE pid=1 ORDER BY vidv.vdate, vidv.vid",
+     .rows = "1|1|02.04.2007|9:05:00|1|NULL|NULL|NULL|Пломба|150.5\n"
+             "2|1|03.04.2007|10:00:00|0|NULL|NULL|NULL|Контроль|0",
+     .build = [] { return VisitsSql(1); }},
     {.name = "UsersByName",
      .sql = "SELECT * FROM users ORDER BY uname",
-     .rows = "2|Бондар Ірина||1|NULL|NULL|0|0|0|0|0|1\n1|Коваленко Олег||1|NULL|NULL|0|0|0|0|0|1"},
+     .rows = "2|Бондар Ірина||1|NULL|NULL|0|0|0|0|0|1\n1|Коваленко Олег||1|NULL|NULL|0|0|0|0|0|1",
+     .build = [] { return UsersByNameSql(); }},
     // modifying statements
     {.name = "NewPatientWithADoubledQuote",
      .sql = "INSERT INTO pac(pid,pname,uid,regdat,arch) VALUES(6,\"Ковальчук \"\"Мала\"\" "
@@ -308,7 +336,17 @@ const Case kCases[] = {
      .sql = "INSERT INTO vidv(vdate,vtime,pid,perv) VALUES(#4/5/2007#,#12/30/1899 14:0:0#,4,true);",
      .rows = "05.04.2007|14:00:00|1|0",
      .changes = 1,
-     .check = "SELECT vdate, vtime, perv, sum FROM vidv WHERE pid=4"},
+     .check = "SELECT vdate, vtime, perv, sum FROM vidv WHERE pid=4",
+     .build =
+         [] {
+             return AddVisitSql({{2007, 4, 5}, {14, 0}}, 4, true);
+         }},
+    {.name = "ReportItemForTwoTeeth",
+     .sql = "INSERT INTO zvit(vid,fid,cnt) VALUES(2,9,3);",
+     .rows = "2|9|3",
+     .changes = 1,
+     .check = "SELECT vid, fid, cnt FROM zvit WHERE vid=2",
+     .build = [] { return ReportItemStatements(2, {"1,5x9"}, 2).value(0); }},
     {.name = "NewReminderWithFalse",
      .sql =
          "INSERT INTO nagad(pid,txt,dat,done,uid) VALUES(0,\"Нагадати \"\"завтра\"\"\",#4/10/2007#,False,1)",
