@@ -39,9 +39,9 @@ TConnectForm::TConnectForm(Context& ctx, QWidget* parent)
     v->addSpacing(6);
     auto* line = new QHBoxLayout;
     line->addWidget(new QLabel(QStringLiteral("Встановлення зв`язку:"), this));
-    status = new QLabel(kTrying, this);
-    status->setMinimumWidth(200);
-    line->addWidget(status, 1);
+    ui.status = new QLabel(kTrying, this);
+    ui.status->setMinimumWidth(200);
+    line->addWidget(ui.status, 1);
     v->addLayout(line);
     v->addSpacing(10);
     auto* buttons = new QHBoxLayout;
@@ -60,7 +60,7 @@ TConnectForm::TConnectForm(Context& ctx, QWidget* parent)
     Timer2 = new QTimer(this);
     Timer2->setInterval(2000);
     connect(Timer2, &QTimer::timeout, this, [this] {
-        status->setText(kTrying);
+        ui.status->setText(kTrying);
         Timer2->stop();
     });
 
@@ -101,9 +101,9 @@ void TConnectForm::Retry() {
             accept();
         }
     });
-    // After an error the retries stop until "Налагодження"; the status line keeps its text.
+    // After an error the retries stop until "Налагодження"; the ui.status line keeps its text.
     if (!tried) return;
-    status->setText(result);
+    ui.status->setText(result);
     Timer2->start();
 }
 

@@ -24,7 +24,10 @@ public:
 
     QTimer* Timer1 = nullptr;  // 5000 ms retry
     QTimer* Timer2 = nullptr;  // 2000 ms status line reset
-    QLabel* status = nullptr;
+
+    struct Ui {
+        QLabel* status = nullptr;
+    } ui;
 
 protected:
     void showEvent(QShowEvent* event) override;

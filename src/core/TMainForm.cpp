@@ -28,6 +28,7 @@
 #include "core/Paths.h"
 #include "core/Prompt.h"
 #include "core/RefreshTimer.h"
+#include "core/Role.h"
 #include "core/Settings.h"
 #include "core/TAboutForm.h"
 #include "core/TMainOptionsForm.h"
@@ -97,9 +98,8 @@ TMainForm::TMainForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx
     ui.protocolReceived->setVisible(debug);
     ui.networkStatus->setVisible(debug);
 
-    const QString net =
-        ReadSettingsGroup(WorkstationSettingsPath(), QStringLiteral("NETWORK;RTIME;NETBASE;"));
-    if (GetSettingText(QStringLiteral("NETWORK"), net) == u"1") {
+    const QString net = ReadSettingsGroup(WorkstationSettingsPath(), QStringLiteral("RTIME;NETBASE;"));
+    if (WorkstationRole() != Role::StandAlone) {
         const int interval = GetSettingInt(QStringLiteral("RTIME"), net);
         for (RefreshTimer* t : {NznRTimer, CRDRTimer, VidvRTimer, NagadTimer})
             t->SetInterval(interval > 0 ? interval : 4000);
@@ -267,6 +267,11 @@ QWidget* TMainForm::BuildDayPanel() {
     return panel;
 }
 
+void TMainForm::HideNetworkIcons() {
+    ui.onlineIcon->hide();
+    ui.offlineIcon->hide();
+}
+
 void TMainForm::LoggedIn() {
     Timer1->start();
     show();
@@ -312,10 +317,7 @@ void TMainForm::FitGridColumns() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    const QString net = ReadSettingsGroup(WorkstationSettingsPath(), QStringLiteral("NETWORK;SERVER;"));
-    const bool server = GetSettingText(QStringLiteral("SERVER"), net) == u"1" &&
-                        GetSettingText(QStringLiteral("NETWORK"), net) == u"1";
-    if (server && m_ctx.network->ConnectedClients() > 0 &&
+    if (WorkstationRole() == Role::Server && m_ctx.network->ConnectedClients() > 0 &&
         !AskYesNo(QStringLiteral("Є активні мережеві під`єднання! Ви дійсно бажаєте закрити програму ?"))) {
         event->ignore();
         return;

@@ -35,6 +35,7 @@ public:
     void SwitchUser();
 
     void DispatchNotification(const QString& word);
+    void HideNetworkIcons();  // the network settings changed: the state is unknown until a restart
     void OpenCardByName(const QString& name);
     void OpenCardById(int pid);
 

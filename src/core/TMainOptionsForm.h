@@ -24,16 +24,18 @@ public:
     void ChooseBackupFolder();
     bool Save();  // "Зберегти"; false when a write failed (its error shown)
 
-    QLineEdit* zaklad = nullptr;
-    QLineEdit* director = nullptr;
-    QLineEdit* zkpo = nullptr;
-    QLineEdit* edrpou = nullptr;
-    QComboBox* formulaType = nullptr;
-    QSpinBox* workPlaces = nullptr;
-    QLineEdit* cardNumber = nullptr;
-    QSpinBox* backupCount = nullptr;
-    QLineEdit* backupPath = nullptr;
-    QCheckBox* netOpt = nullptr;
+    struct Ui {
+        QLineEdit* zaklad = nullptr;
+        QLineEdit* director = nullptr;
+        QLineEdit* zkpo = nullptr;
+        QLineEdit* edrpou = nullptr;
+        QComboBox* formulaType = nullptr;
+        QSpinBox* workPlaces = nullptr;
+        QLineEdit* cardNumber = nullptr;
+        QSpinBox* backupCount = nullptr;
+        QLineEdit* backupPath = nullptr;
+        QCheckBox* netOpt = nullptr;
+    } ui;
 
 protected:
     void showEvent(QShowEvent* event) override;

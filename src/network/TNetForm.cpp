@@ -40,39 +40,39 @@ TNetForm::TNetForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) 
     setWindowTitle(QStringLiteral("Налагодження мережевої роботи"));
     auto* v = new QVBoxLayout(this);
 
-    network = new QCheckBox(QStringLiteral("Активна робота у мережі"), this);
-    v->addWidget(network);
+    ui.network = new QCheckBox(QStringLiteral("Активна робота у мережі"), this);
+    v->addWidget(ui.network);
 
     auto* form = m_form = new QFormLayout;
-    role = new QComboBox(this);
-    role->addItems({QStringLiteral("Клієнт"), QStringLiteral("Сервер")});
-    form->addRow(QStringLiteral("Мережа"), role);
+    ui.role = new QComboBox(this);
+    ui.role->addItems({QStringLiteral("Клієнт"), QStringLiteral("Сервер")});
+    form->addRow(QStringLiteral("Мережа"), ui.role);
 
     auto* baseRow = new QHBoxLayout;
-    netBase = new QLineEdit(this);
-    netBase->setReadOnly(true);
-    folderButton = new QToolButton(this);
-    folderButton->setText(QStringLiteral("..."));
-    baseRow->addWidget(netBase, 1);
-    baseRow->addWidget(folderButton);
+    ui.netBase = new QLineEdit(this);
+    ui.netBase->setReadOnly(true);
+    ui.folderButton = new QToolButton(this);
+    ui.folderButton->setText(QStringLiteral("..."));
+    baseRow->addWidget(ui.netBase, 1);
+    baseRow->addWidget(ui.folderButton);
     form->addRow(QStringLiteral("Мережева база даних"), baseRow);
-    defaultBaseNote = new QLabel(QStringLiteral("База по замовчуванню"), this);
-    defaultBaseNote->setStyleSheet(QStringLiteral("color: #555;"));
-    form->addRow(QString(), defaultBaseNote);
+    ui.defaultBaseNote = new QLabel(QStringLiteral("База по замовчуванню"), this);
+    ui.defaultBaseNote->setStyleSheet(QStringLiteral("color: #555;"));
+    form->addRow(QString(), ui.defaultBaseNote);
 
-    host = new QLineEdit(this);
-    form->addRow(QStringLiteral("IP-адреса сервера:"), host);
-    port = new QLineEdit(this);
-    port->setMaximumWidth(100);
-    form->addRow(QStringLiteral("Порт"), port);
-    refreshInterval = new QSpinBox(this);
-    refreshInterval->setRange(1, 99999999);
-    refreshInterval->setSingleStep(500);
-    form->addRow(QStringLiteral("Інтервал оновлення даних після внесення змін (мс.)"), refreshInterval);
+    ui.host = new QLineEdit(this);
+    form->addRow(QStringLiteral("IP-адреса сервера:"), ui.host);
+    ui.port = new QLineEdit(this);
+    ui.port->setMaximumWidth(100);
+    form->addRow(QStringLiteral("Порт"), ui.port);
+    ui.refreshInterval = new QSpinBox(this);
+    ui.refreshInterval->setRange(1, 99999999);
+    ui.refreshInterval->setSingleStep(500);
+    form->addRow(QStringLiteral("Інтервал оновлення даних після внесення змін (мс.)"), ui.refreshInterval);
     v->addLayout(form);
 
-    status = new QLabel(QStringLiteral("Підключення відсутні"), this);
-    v->addWidget(status);
+    ui.status = new QLabel(QStringLiteral("Підключення відсутні"), this);
+    v->addWidget(ui.status);
 
     auto* buttons = new QHBoxLayout;
     auto* save = new QPushButton(QStringLiteral("Зберегти зміни"), this);
@@ -82,12 +82,12 @@ TNetForm::TNetForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) 
     buttons->addWidget(cancel);
     v->addLayout(buttons);
 
-    connect(network, &QCheckBox::toggled, this, &TNetForm::UpdateEnabled);
-    connect(role, &QComboBox::activated, this, [this](int index) {
-        if (index == 1) host->setText(OwnAddress());
+    connect(ui.network, &QCheckBox::toggled, this, &TNetForm::UpdateEnabled);
+    connect(ui.role, &QComboBox::activated, this, [this](int index) {
+        if (index == 1) ui.host->setText(OwnAddress());
         UpdateEnabled();
     });
-    connect(folderButton, &QToolButton::clicked, this, &TNetForm::ChooseDatabaseFolder);
+    connect(ui.folderButton, &QToolButton::clicked, this, &TNetForm::ChooseDatabaseFolder);
     connect(save, &QPushButton::clicked, this, &TNetForm::Save);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(600, sizeHint().height());
@@ -101,24 +101,24 @@ void TNetForm::showEvent(QShowEvent* event) {
 void TNetForm::Load() {
     const QString s = ReadSettingsGroup(WorkstationSettingsPath(),
                                         QStringLiteral("NETWORK;SERVER;HOST;PORT;NETBASE;RTIME;"));
-    network->setChecked(GetSettingText(QStringLiteral("NETWORK"), s) == u"1");
-    role->setCurrentIndex(GetSettingText(QStringLiteral("SERVER"), s) == u"1" ? 1 : 0);
-    host->setText(GetSettingText(QStringLiteral("HOST"), s));
-    port->setText(GetSettingText(QStringLiteral("PORT"), s));
-    netBase->setText(GetSettingText(QStringLiteral("NETBASE"), s));
+    ui.network->setChecked(GetSettingText(QStringLiteral("NETWORK"), s) == u"1");
+    ui.role->setCurrentIndex(GetSettingText(QStringLiteral("SERVER"), s) == u"1" ? 1 : 0);
+    ui.host->setText(GetSettingText(QStringLiteral("HOST"), s));
+    ui.port->setText(GetSettingText(QStringLiteral("PORT"), s));
+    ui.netBase->setText(GetSettingText(QStringLiteral("NETBASE"), s));
     const int interval = GetSettingInt(QStringLiteral("RTIME"), s);
-    refreshInterval->setValue(interval > 0 ? interval : 4000);
+    ui.refreshInterval->setValue(interval > 0 ? interval : 4000);
     UpdateEnabled();
 }
 
 void TNetForm::UpdateEnabled() {
-    const bool on = network->isChecked();
-    const bool client = role->currentIndex() == 0;
-    role->setEnabled(on);
-    host->setEnabled(client);
-    folderButton->setEnabled(client);
+    const bool on = ui.network->isChecked();
+    const bool client = ui.role->currentIndex() == 0;
+    ui.role->setEnabled(on);
+    ui.host->setEnabled(client);
+    ui.folderButton->setEnabled(client);
     // The whole row goes, so a client's window has no empty line where the note was.
-    m_form->setRowVisible(defaultBaseNote, !client);
+    m_form->setRowVisible(ui.defaultBaseNote, !client);
 }
 
 void TNetForm::ChooseDatabaseFolder() {
@@ -128,23 +128,23 @@ void TNetForm::ChooseDatabaseFolder() {
     const QString direct = folder + "data.base";
     const QString inData = folder + "data" + QDir::separator() + "data.base";
     if (QFileInfo(direct).isFile())
-        netBase->setText(direct);
+        ui.netBase->setText(direct);
     else if (QFileInfo(inData).isFile())
-        netBase->setText(inData);
+        ui.netBase->setText(inData);
     else
         ShowWarning(QStringLiteral("Бази даних не знайдено !"));
 }
 
 void TNetForm::Save() {
     QString changes;
-    AppendSetting(QStringLiteral("NETWORK"), network->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
-                  changes);
+    AppendSetting(QStringLiteral("NETWORK"),
+                  ui.network->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), changes);
     AppendSetting(QStringLiteral("SERVER"),
-                  role->currentIndex() == 1 ? QStringLiteral("1") : QStringLiteral("0"), changes);
-    AppendSetting(QStringLiteral("HOST"), host->text(), changes);
-    AppendSetting(QStringLiteral("PORT"), port->text(), changes);
-    AppendSetting(QStringLiteral("NETBASE"), netBase->text(), changes);
-    AppendSetting(QStringLiteral("RTIME"), QString::number(refreshInterval->value()), changes);
+                  ui.role->currentIndex() == 1 ? QStringLiteral("1") : QStringLiteral("0"), changes);
+    AppendSetting(QStringLiteral("HOST"), ui.host->text(), changes);
+    AppendSetting(QStringLiteral("PORT"), ui.port->text(), changes);
+    AppendSetting(QStringLiteral("NETBASE"), ui.netBase->text(), changes);
+    AppendSetting(QStringLiteral("RTIME"), QString::number(ui.refreshInterval->value()), changes);
     if (!Guarded([&] { WriteSettingsGroup(WorkstationSettingsPath(), changes); })) return;
 
     Windows& w = m_ctx.windows;
@@ -153,8 +153,7 @@ void TNetForm::Save() {
         return;
     }
     if (w.main) {
-        w.main->ui.onlineIcon->hide();
-        w.main->ui.offlineIcon->hide();
+        w.main->HideNetworkIcons();
         if (w.main->isVisible()) {
             ShowInfo(QStringLiteral("Необхідно перезапустити програму!"));
             accept();
@@ -162,8 +161,8 @@ void TNetForm::Save() {
             return;
         }
     }
-    if (network->isChecked()) {
-        if (FileUsable(netBase->text())) m_ctx.network->StartNetwork();
+    if (ui.network->isChecked()) {
+        if (FileUsable(ui.netBase->text())) m_ctx.network->StartNetwork();
     } else {
         m_ctx.network->StopNetwork();
     }

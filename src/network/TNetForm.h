@@ -25,15 +25,17 @@ public:
     void ChooseDatabaseFolder();
     void Save();  // "Зберегти зміни"
 
-    QCheckBox* network = nullptr;
-    QComboBox* role = nullptr;  // "Клієнт", "Сервер"
-    QLineEdit* netBase = nullptr;
-    QToolButton* folderButton = nullptr;
-    QLineEdit* host = nullptr;
-    QLineEdit* port = nullptr;
-    QSpinBox* refreshInterval = nullptr;
-    QLabel* defaultBaseNote = nullptr;
-    QLabel* status = nullptr;
+    struct Ui {
+        QCheckBox* network = nullptr;
+        QComboBox* role = nullptr;  // "Клієнт", "Сервер"
+        QLineEdit* netBase = nullptr;
+        QToolButton* folderButton = nullptr;
+        QLineEdit* host = nullptr;
+        QLineEdit* port = nullptr;
+        QSpinBox* refreshInterval = nullptr;
+        QLabel* defaultBaseNote = nullptr;
+        QLabel* status = nullptr;
+    } ui;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -262,7 +262,8 @@ void TUserCfgForm::CancelChanges() {
 
 void TUserCfgForm::done(int result) {
     PostChanges();
-    if (m_stale && m_ctx.windows.login) m_ctx.windows.login->Rebuild();
+    // The shared login list follows the changes; the login window shows it afresh each time.
+    if (m_stale) Guarded([this] { m_ctx.logins.Rebuild(m_ctx.db, Lang(QStringLiteral("Admin"))); });
     m_stale = false;
     m_rows->Close();
     QDialog::done(result);

@@ -51,7 +51,7 @@ TEST_F(ConnectTest, OpensAGoodDatabaseOnCreationAfterTheDailyBackup) {
     copy.Open(TodaysBackup());
     EXPECT_EQ(copy.Tables(), ctx.db.Tables());
     EXPECT_FALSE(ctx.serverLinkDown);
-    EXPECT_EQ(windows.connect->status->text(), kTrying);
+    EXPECT_EQ(windows.connect->ui.status->text(), kTrying);
     EXPECT_EQ(windows.connect->windowTitle(), "Встановлення звязку з базою даних.");
     EXPECT_TRUE(prompts.Texts().isEmpty());
 }
@@ -73,12 +73,12 @@ TEST_F(ConnectTest, MissingLocalDatabaseShowsTheErrorAndRetryReopensItOnceItIsBa
     form->Retry();
     EXPECT_EQ(prompts.Texts(ScriptedPrompter::Kind::Error).size(), 1);
     EXPECT_FALSE(form->Timer1->isActive());
-    EXPECT_EQ(form->status->text(), kTrying);
+    EXPECT_EQ(form->ui.status->text(), kTrying);
 
     ASSERT_TRUE(QFile::rename(Path("data/moved.base"), LocalDatabasePath()));
     form->Retry();
     EXPECT_TRUE(ctx.db.IsOpen());
-    EXPECT_EQ(form->status->text(), kConnected);
+    EXPECT_EQ(form->ui.status->text(), kConnected);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->result(), int(QDialog::Accepted));
 }
@@ -94,17 +94,17 @@ TEST_F(ConnectTest, ClientWaitsForTheSharedDatabaseWithAlternatingStatus) {
     TConnectForm* form = windows.connect.get();
     form->show();
     form->Retry();
-    EXPECT_EQ(form->status->text(), kFailed);
+    EXPECT_EQ(form->ui.status->text(), kFailed);
     EXPECT_TRUE(form->Timer1->isActive()) << "goes on trying";
     FireStatusReset();
-    EXPECT_EQ(form->status->text(), kTrying);
+    EXPECT_EQ(form->ui.status->text(), kTrying);
 
     QDir().mkpath(Path("share"));
     ASSERT_TRUE(QFile::copy(LocalDatabasePath(), shared));
     form->Retry();
     EXPECT_TRUE(ctx.db.IsOpen());
     EXPECT_EQ(ctx.db.FileName(), shared);
-    EXPECT_EQ(form->status->text(), kConnected);
+    EXPECT_EQ(form->ui.status->text(), kConnected);
     EXPECT_FALSE(form->Timer1->isActive());
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(QFile::exists(TodaysBackup())) << "a client never copies the shared database";
@@ -122,7 +122,7 @@ TEST_F(ConnectTest, ConfigureOpensTheNetworkSettingsThenRetriesAtOnce) {
     WhenModal([&] {
         TNetForm* net = windows.net.get();
         netShown = net->isVisible() && net->isModal();
-        net->netBase->setText(Path("share/data.base"));
+        net->ui.netBase->setText(Path("share/data.base"));
         net->Save();  // only saves and closes while the connection window is up
     });
     QPushButton* configure = nullptr;
@@ -134,7 +134,7 @@ TEST_F(ConnectTest, ConfigureOpensTheNetworkSettingsThenRetriesAtOnce) {
     EXPECT_TRUE(netShown);
     EXPECT_EQ(ReadSetting(QStringLiteral("NETBASE")), Path("share/data.base"));
     EXPECT_TRUE(ctx.db.IsOpen()) << "the retry after the settings connected";
-    EXPECT_EQ(form->status->text(), kConnected);
+    EXPECT_EQ(form->ui.status->text(), kConnected);
     EXPECT_FALSE(form->isVisible());
 }
 

@@ -47,15 +47,15 @@ TEST_F(MainOptionsTest, LoadsBothFilesAndTheCounterAndSavesThemBack) {
     ctx.db.Exec(QStringLiteral("UPDATE opt SET cn=1251"));
     form->show();
 
-    EXPECT_EQ(form->formulaType->currentIndex(), 1);
-    EXPECT_EQ(form->workPlaces->value(), 4);
-    EXPECT_EQ(form->director->text(), "Бойко І. П.");
-    EXPECT_EQ(form->zaklad->text(), "Усмішка");
-    EXPECT_EQ(form->zkpo->text(), "1234567");
-    EXPECT_EQ(form->edrpou->text(), "7654321");
-    EXPECT_EQ(form->backupPath->text(), "/srv/archive");
-    EXPECT_EQ(form->backupCount->value(), 12);
-    EXPECT_EQ(form->cardNumber->text(), "1251");
+    EXPECT_EQ(form->ui.formulaType->currentIndex(), 1);
+    EXPECT_EQ(form->ui.workPlaces->value(), 4);
+    EXPECT_EQ(form->ui.director->text(), "Бойко І. П.");
+    EXPECT_EQ(form->ui.zaklad->text(), "Усмішка");
+    EXPECT_EQ(form->ui.zkpo->text(), "1234567");
+    EXPECT_EQ(form->ui.edrpou->text(), "7654321");
+    EXPECT_EQ(form->ui.backupPath->text(), "/srv/archive");
+    EXPECT_EQ(form->ui.backupCount->value(), 12);
+    EXPECT_EQ(form->ui.cardNumber->text(), "1251");
 
     // Saved untouched: the files are rewritten, the counter is not.
     const int writes = CounterWrites();
@@ -63,12 +63,12 @@ TEST_F(MainOptionsTest, LoadsBothFilesAndTheCounterAndSavesThemBack) {
     EXPECT_EQ(CounterWrites(), writes);
     EXPECT_EQ(Counter(), 1251);
 
-    form->formulaType->setCurrentIndex(0);
-    form->workPlaces->setValue(7);
-    form->zaklad->setText(QStringLiteral("Нова усмішка"));
-    form->backupCount->setValue(30);
-    form->backupPath->setText(QStringLiteral("/srv/other"));
-    form->cardNumber->setText(QStringLiteral("1300"));
+    form->ui.formulaType->setCurrentIndex(0);
+    form->ui.workPlaces->setValue(7);
+    form->ui.zaklad->setText(QStringLiteral("Нова усмішка"));
+    form->ui.backupCount->setValue(30);
+    form->ui.backupPath->setText(QStringLiteral("/srv/other"));
+    form->ui.cardNumber->setText(QStringLiteral("1300"));
     ASSERT_TRUE(form->Save());
     EXPECT_EQ(Practice("FORMULA_TYPE"), "0");
     EXPECT_EQ(Practice("MAX_WORK_PLACES"), "7");
@@ -91,10 +91,10 @@ TEST_F(MainOptionsTest, BringsNumbersIntoRangeAndKeepsAnUnknownFormulaUnselected
         WriteSettingsGroup(PracticeSettingsPath(), "MAX_WORK_PLACES=" + value + "##FORMULA_TYPE=5##");
         WriteSettingsGroup(WorkstationSettingsPath(), "BACKUPCNT=" + value + "##");
         form->Load();
-        EXPECT_EQ(form->workPlaces->value(), c.shown) << c.stored;
-        EXPECT_EQ(form->backupCount->value(), c.shown) << c.stored;
+        EXPECT_EQ(form->ui.workPlaces->value(), c.shown) << c.stored;
+        EXPECT_EQ(form->ui.backupCount->value(), c.shown) << c.stored;
     }
-    EXPECT_EQ(form->formulaType->currentIndex(), -1);
+    EXPECT_EQ(form->ui.formulaType->currentIndex(), -1);
     ASSERT_TRUE(form->Save());
     EXPECT_EQ(Practice("FORMULA_TYPE"), "-1");
     EXPECT_EQ(Practice("MAX_WORK_PLACES"), "1");
@@ -103,12 +103,12 @@ TEST_F(MainOptionsTest, BringsNumbersIntoRangeAndKeepsAnUnknownFormulaUnselected
 TEST_F(MainOptionsTest, AutoDetectProposesTheNextPatientNumberWithoutSavingIt) {
     form->Load();
     form->AutoDetect();
-    EXPECT_EQ(form->cardNumber->text(), "1") << "no patients yet";
+    EXPECT_EQ(form->ui.cardNumber->text(), "1") << "no patients yet";
 
     ctx.db.Exec(QStringLiteral("INSERT INTO pac(pid,pname) VALUES(830,\"Коваль\")"));
     ctx.db.Exec(QStringLiteral("INSERT INTO pac(pid,pname) VALUES(12,\"Бондар\")"));
     form->AutoDetect();
-    EXPECT_EQ(form->cardNumber->text(), "831");
+    EXPECT_EQ(form->ui.cardNumber->text(), "831");
     EXPECT_EQ(Counter(), 1);
     ASSERT_TRUE(form->Save());
     EXPECT_EQ(Counter(), 831);
@@ -116,13 +116,13 @@ TEST_F(MainOptionsTest, AutoDetectProposesTheNextPatientNumberWithoutSavingIt) {
 
 TEST_F(MainOptionsTest, BackupFolderComesFromTheFolderChooser) {
     form->Load();
-    form->backupPath->setText(QStringLiteral("/old"));
+    form->ui.backupPath->setText(QStringLiteral("/old"));
     prompts.AnswerText(QString());  // cancelled
     form->ChooseBackupFolder();
-    EXPECT_EQ(form->backupPath->text(), "/old");
+    EXPECT_EQ(form->ui.backupPath->text(), "/old");
     prompts.AnswerText(QStringLiteral("/media/archive"));
     form->ChooseBackupFolder();
-    EXPECT_EQ(form->backupPath->text(), "/media/archive") << "taken as chosen, without a separator";
+    EXPECT_EQ(form->ui.backupPath->text(), "/media/archive") << "taken as chosen, without a separator";
     EXPECT_EQ(prompts.Texts(ScriptedPrompter::Kind::Folder),
               QStringList({"Виберіть папку", "Виберіть папку"}));
 }
@@ -138,8 +138,8 @@ TEST_F(MainOptionsTest, ServerSettingsBoxOnlyForANetworkClient) {
                            QStringLiteral("NETWORK=%1##SERVER=%2##NETOPT=1##")
                                .arg(QString::fromLatin1(c.network), QString::fromLatin1(c.server)));
         form->Load();
-        EXPECT_EQ(form->netOpt->isEnabled(), c.enabled) << c.network << c.server;
-        EXPECT_TRUE(form->netOpt->isChecked()) << "a disabled box keeps its stored state";
+        EXPECT_EQ(form->ui.netOpt->isEnabled(), c.enabled) << c.network << c.server;
+        EXPECT_TRUE(form->ui.netOpt->isChecked()) << "a disabled box keeps its stored state";
     }
 }
 

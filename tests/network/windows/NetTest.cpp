@@ -55,26 +55,26 @@ TEST_F(NetTest, LoadsTheSettingsAndEnablesTheFieldsForTheRole) {
             WorkstationSettingsPath(),
             QString::fromUtf8(c.settings) + "HOST=10.0.0.5##PORT=3050##NETBASE=/mnt/share/data.base##");
         form->show();
-        EXPECT_EQ(form->network->isChecked(), c.checked);
-        EXPECT_EQ(form->role->currentIndex(), c.role);
-        EXPECT_EQ(form->role->isEnabled(), c.checked) << "the role needs network operation";
+        EXPECT_EQ(form->ui.network->isChecked(), c.checked);
+        EXPECT_EQ(form->ui.role->currentIndex(), c.role);
+        EXPECT_EQ(form->ui.role->isEnabled(), c.checked) << "the role needs network operation";
         const bool client = c.role == 0;
-        EXPECT_EQ(form->host->isEnabled(), client);
-        EXPECT_EQ(form->folderButton->isEnabled(), client);
-        EXPECT_EQ(form->defaultBaseNote->isVisible(), !client);
-        EXPECT_EQ(form->refreshInterval->value(), c.interval);
-        EXPECT_EQ(form->host->text(), "10.0.0.5");
-        EXPECT_EQ(form->port->text(), "3050");
-        EXPECT_EQ(form->netBase->text(), "/mnt/share/data.base");
+        EXPECT_EQ(form->ui.host->isEnabled(), client);
+        EXPECT_EQ(form->ui.folderButton->isEnabled(), client);
+        EXPECT_EQ(form->ui.defaultBaseNote->isVisible(), !client);
+        EXPECT_EQ(form->ui.refreshInterval->value(), c.interval);
+        EXPECT_EQ(form->ui.host->text(), "10.0.0.5");
+        EXPECT_EQ(form->ui.port->text(), "3050");
+        EXPECT_EQ(form->ui.netBase->text(), "/mnt/share/data.base");
         form->reject();
     }
 
     // Ticking the box enables the role choice at once.
     form->show();
-    form->network->setChecked(false);
-    EXPECT_FALSE(form->role->isEnabled());
-    form->network->setChecked(true);
-    EXPECT_TRUE(form->role->isEnabled());
+    form->ui.network->setChecked(false);
+    EXPECT_FALSE(form->ui.role->isEnabled());
+    form->ui.network->setChecked(true);
+    EXPECT_TRUE(form->ui.role->isEnabled());
     form->reject();
 }
 
@@ -93,12 +93,12 @@ TEST_F(NetTest, FindsTheDatabaseInTheChosenFolderOrItsDataFolder) {
         {"share3", ""},
     };
     for (const auto& c : cases) {
-        form->netBase->setText(QStringLiteral("/before"));
+        form->ui.netBase->setText(QStringLiteral("/before"));
         prompts.Clear();
         prompts.AnswerText(Path(QString::fromUtf8(c.folder)));
         form->ChooseDatabaseFolder();
         const bool found = *c.found != 0;
-        EXPECT_EQ(form->netBase->text(),
+        EXPECT_EQ(form->ui.netBase->text(),
                   found ? Path(QString::fromUtf8(c.found)) : QStringLiteral("/before"));
         EXPECT_EQ(prompts.Texts(),
                   found ? QStringList{"Вибір розміщення віддаленої бази"}
@@ -129,12 +129,12 @@ TEST_F(NetTest, SavesAllSixSettingsThenActsOnWhatIsOpen) {
         if (c.open == ConnectWindow) windows.connect->show();
         if (c.open == MainWindow) windows.main->show();
         form->show();
-        form->network->setChecked(c.open != NeitherOff);
-        form->role->setCurrentIndex(0);
-        form->host->setText(QStringLiteral("192.168.1.10"));
-        form->port->setText(QStringLiteral("5000"));
-        form->netBase->setText(Path("share/data.base"));
-        form->refreshInterval->setValue(2500);
+        form->ui.network->setChecked(c.open != NeitherOff);
+        form->ui.role->setCurrentIndex(0);
+        form->ui.host->setText(QStringLiteral("192.168.1.10"));
+        form->ui.port->setText(QStringLiteral("5000"));
+        form->ui.netBase->setText(Path("share/data.base"));
+        form->ui.refreshInterval->setValue(2500);
         form->Save();
 
         EXPECT_FALSE(form->isVisible());
