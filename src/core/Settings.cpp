@@ -68,8 +68,9 @@ qsizetype FirstCarrying(const QStringList& lines, const QString& key) {
     return -1;
 }
 
-// What a line of the file can hold: a control character (a NUL above all) would make the file
-// look damaged or split the line, and a letter Windows-1251 lacks would be written as one.
+// What a line of the file can hold. A control character (a NUL above all) would make the file look
+// damaged or split the line; a letter Windows-1251 lacks would reach the file as the control
+// character 0x1A, so it is written as "?".
 QString FileText(const QString& text) {
     QString safe = text;
     for (QChar& c : safe)
