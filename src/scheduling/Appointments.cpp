@@ -5,6 +5,7 @@
 #include "core/PracticeSettings.h"
 #include "core/Prompt.h"
 #include "core/db/Database.h"
+#include "core/db/DateNumber.h"
 #include "patients/Registration.h"
 
 namespace orvex {
@@ -79,6 +80,52 @@ bool CancelAppointment(const AppointmentDesk& desk, const QString& name, qint64 
         return false;
     }
     if (!AskYesNo(QStringLiteral("Відмінити назначення пацієнта \"") + name + QStringLiteral("\" ?")))
+        return false;
+    desk.db.Exec(QStringLiteral("DELETE FROM napr WHERE napr.nid=%1").arg(nid));
+    desk.network.SendNotification(kAppointmentRefresh);
+    return true;
+}
+
+bool MoveAppointment(const AppointmentDesk& desk, qint64 nid, const QString& name, const QTime& time,
+                     const QDate& date) {
+    if (!BookAppointment(desk, name, time, date)) return false;
+    desk.db.Exec(QStringLiteral("DELETE FROM napr WHERE napr.nid=%1").arg(nid));
+    desk.network.SendNotification(kAppointmentRefresh);
+    return true;
+}
+
+bool CancelAllAppointments(const AppointmentDesk& desk, const QString& name, qint64 nid) {
+    if (desk.serverLinkDown) {
+        ShowWarning(kNoServer);
+        return false;
+    }
+    if (!AskYesNo(QStringLiteral("Відмінити УСІ назначення пацієнта \"") + name + QStringLiteral("\" ?")))
+        return false;
+    const Rows found = desk.db.Query(QStringLiteral("SELECT napr.* FROM napr WHERE napr.nid=%1").arg(nid));
+    if (found.Count() == 0 || found.Value(0, QStringLiteral("npid")).isNull()) return false;
+    desk.db.Exec(QStringLiteral("DELETE FROM napr WHERE napr.npid=%1")
+                     .arg(found.Value(0, QStringLiteral("npid")).toLongLong()));
+    desk.network.SendNotification(kAppointmentRefresh);
+    return true;
+}
+
+QString AppointmentListSql(int pid) {
+    return QStringLiteral("SELECT napr.*\nFROM napr\nWHERE\nnapr.npid=%1\nORDER BY napr.nid DESC;").arg(pid);
+}
+
+QString AppointmentTimeText(const QVariant& ont) {
+    const QString text = DateTimeText(ont);
+    const qsizetype blank = text.indexOf(u' ');
+    return blank >= 0 ? text.mid(blank + 1) : text;
+}
+
+bool CancelListedAppointment(const AppointmentDesk& desk, const QString& name, qint64 nid, const QDate& day) {
+    if (desk.serverLinkDown) {
+        ShowWarning(QStringLiteral("Не можна змінювати дані, оскільки відсутній зв`язок із сервером."));
+        return false;
+    }
+    if (!AskYesNo(QStringLiteral("Відмінити назначення пацієнта \"") + name + QStringLiteral("\" на ") +
+                  LongDate(day) + QStringLiteral(" ?")))
         return false;
     desk.db.Exec(QStringLiteral("DELETE FROM napr WHERE napr.nid=%1").arg(nid));
     desk.network.SendNotification(kAppointmentRefresh);

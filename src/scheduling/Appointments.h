@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QTime>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
@@ -39,6 +40,23 @@ bool BookAppointment(const AppointmentDesk& desk, const QString& name, const QTi
 
 // Asks and cancels one appointment. False when refused or not confirmed.
 bool CancelAppointment(const AppointmentDesk& desk, const QString& name, qint64 nid);
+
+// Moves an appointment: books the patient at the new day and time and only when that succeeds
+// removes the old appointment, so a refused booking never loses it.
+bool MoveAppointment(const AppointmentDesk& desk, qint64 nid, const QString& name, const QTime& time,
+                     const QDate& date);
+
+// Asks and cancels every appointment of the patient of appointment nid, past and future, with every
+// doctor. False when refused, not confirmed or the appointment is gone.
+bool CancelAllAppointments(const AppointmentDesk& desk, const QString& name, qint64 nid);
+
+// The patient's appointment list, newest booking first.
+QString AppointmentListSql(int pid);
+// The list's time column: the stored time without any date part ("9:30:00").
+QString AppointmentTimeText(const QVariant& ont);
+// Cancelling from the patient's appointment list: the question names the day. Sends "nznrefresh"
+// like every other cancellation, so no workstation's grid keeps showing the booking.
+bool CancelListedAppointment(const AppointmentDesk& desk, const QString& name, qint64 nid, const QDate& day);
 
 QString BookAppointmentSql(int pid, int user, int doctor, const QDate& today, const QDate& day,
                            const QTime& time);

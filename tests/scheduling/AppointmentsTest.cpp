@@ -187,5 +187,77 @@ TEST_F(AppointmentsTest, Cancelling) {
     prompts.Clear();
 }
 
+TEST_F(AppointmentsTest, AMoveKeepsTheOldAppointmentUntilTheNewOneIsBooked) {
+    const qint64 old = Appoint(1, 1, kDay, QTime(9, 0));
+    Appoint(3, 1, kDay, QTime(12, 0));  // the doctor is busy at 12:00
+    EXPECT_FALSE(MoveAppointment(Desk(), old, "Іваненко Іван", QTime(12, 0), kDay));
+    EXPECT_EQ(prompts.Texts(), QStringList{kDoctorBusy});
+    EXPECT_EQ(Count(QStringLiteral("SELECT * FROM napr WHERE nid=%1").arg(old)), 1);
+    EXPECT_EQ(Count("SELECT * FROM napr"), 2);
+    EXPECT_TRUE(network.sent.isEmpty());
+    prompts.Clear();
+
+    EXPECT_TRUE(MoveAppointment(Desk(), old, "Іваненко Іван", QTime(13, 0), kDay.addDays(1)));
+    EXPECT_EQ(Count(QStringLiteral("SELECT * FROM napr WHERE nid=%1").arg(old)), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT * FROM napr WHERE npid=1 AND ond=%1 AND ont=%2")
+                        .arg(SqlDate(kDay.addDays(1)), SqlTime(QTime(13, 0)))),
+              1);
+    EXPECT_EQ(network.sent, (QStringList{"nznrefresh", "nznrefresh"}));
+}
+
+TEST_F(AppointmentsTest, CancellingAllAppointmentsOfAPatient) {
+    const qint64 nid = Appoint(1, 1, kDay, QTime(9, 0));
+    Appoint(1, 2, kDay.addDays(30), QTime(9, 0));    // another week, another doctor
+    Appoint(1, 1, kDay.addDays(-300), QTime(9, 0));  // past
+    Appoint(2, 2, kDay, QTime(9, 0));
+    const QString question = "Відмінити УСІ назначення пацієнта \"Іваненко Іван\" ?";
+    prompts.AnswerNo();
+    EXPECT_FALSE(CancelAllAppointments(Desk(), "Іваненко Іван", nid));
+    EXPECT_EQ(Count("SELECT * FROM napr"), 4);
+    prompts.AnswerYes();
+    EXPECT_TRUE(CancelAllAppointments(Desk(), "Іваненко Іван", nid));
+    EXPECT_EQ(Count("SELECT * FROM napr"), 1);
+    EXPECT_EQ(Count("SELECT * FROM napr WHERE npid=2"), 1);
+    EXPECT_EQ(network.sent, QStringList{"nznrefresh"});
+    prompts.AnswerYes();  // already gone: nothing to delete, nothing announced
+    EXPECT_FALSE(CancelAllAppointments(Desk(), "Іваненко Іван", nid));
+    EXPECT_EQ(Count("SELECT * FROM napr"), 1);
+    EXPECT_EQ(network.sent, QStringList{"nznrefresh"});
+    EXPECT_EQ(prompts.Texts(), (QStringList{question, question, question}));
+    prompts.Clear();
+}
+
+TEST_F(AppointmentsTest, ThePatientsAppointmentList) {
+    EXPECT_EQ(AppointmentListSql(12),
+              "SELECT napr.*\nFROM napr\nWHERE\nnapr.npid=12\nORDER BY napr.nid DESC;");
+    const qint64 first = Appoint(1, 1, kDay, QTime(9, 0));
+    const qint64 second = Appoint(1, 1, kDay.addDays(-1), QTime(9, 30));
+    Appoint(2, 2, kDay, QTime(9, 0));
+    db.Exec(QStringLiteral("UPDATE napr SET ont=45000.5 WHERE nid=%1").arg(first));  // a time with a date
+    const Rows rows = db.Query(AppointmentListSql(1));
+    ASSERT_EQ(rows.Count(), 2);
+    EXPECT_EQ(rows.Value(0, "nid").toLongLong(), second);  // newest booking first
+    EXPECT_EQ(AppointmentTimeText(rows.Value(0, "ont")), "9:30:00");
+    EXPECT_EQ(AppointmentTimeText(rows.Value(1, "ont")), "12:00:00");
+    EXPECT_EQ(db.Query(AppointmentListSql(3)).Count(), 0);
+
+    // Cancelling from the list names the day and tells the other workstations.
+    prompts.AnswerNo();
+    EXPECT_FALSE(CancelListedAppointment(Desk(), "Іваненко Іван", first, kDay));
+    prompts.AnswerYes();
+    EXPECT_TRUE(CancelListedAppointment(Desk(), "Іваненко Іван", first, kDay));
+    EXPECT_EQ(db.Query(AppointmentListSql(1)).Count(), 1);
+    EXPECT_EQ(network.sent, QStringList{"nznrefresh"});
+    AppointmentDesk offline = Desk();
+    offline.serverLinkDown = true;
+    EXPECT_FALSE(CancelListedAppointment(offline, "Іваненко Іван", second, kDay));
+    EXPECT_EQ(db.Query(AppointmentListSql(1)).Count(), 1);
+    const QString question = "Відмінити назначення пацієнта \"Іваненко Іван\" на 5 березня 2024р. ?";
+    EXPECT_EQ(prompts.Texts(),
+              (QStringList{question, question,
+                           "Не можна змінювати дані, оскільки відсутній зв`язок із сервером."}));
+    prompts.Clear();
+}
+
 }  // namespace
 }  // namespace orvex
