@@ -50,7 +50,7 @@ void RowSetModel::Follow(QItemSelectionModel* selection) {
                 try {
                     m_rows.SetPosition(current.row());  // posts a pending edit, which may fail
                 } catch (const Error& e) {
-                    ShowError(e.text());
+                    ShowError(e);
                 }
                 m_following = false;
                 if (m_rows.Position() != current.row()) toView(m_rows.Position());
@@ -107,7 +107,7 @@ bool RowSetModel::setData(const QModelIndex& index, const QVariant& value, int r
         if (!m_rows.Edit()) return false;
         m_rows.SetValue(m_columns[index.column()].name, value.toString());
     } catch (const Error& e) {
-        ShowError(e.text());
+        ShowError(e);
         return false;
     }
     return true;
