@@ -81,6 +81,8 @@ QVariant RowSetModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return DisplayText(stored, column.shown);
+    // An editor opened on a cell starts from the text the cell shows (a name being renamed).
+    if (role == Qt::EditRole && column.shown == Shown::Plain) return DisplayText(stored, column.shown);
     if (role == Qt::TextAlignmentRole && column.shown == Shown::Money)
         return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};

@@ -392,6 +392,16 @@ TEST_F(RowSetTest, ModelShowsKindsAndFollowsTheRowSet) {
     EXPECT_EQ(visits.Position(), 0);
 }
 
+// An editor opened on a cell (a user's name being renamed) starts from the text the cell shows.
+TEST_F(RowSetTest, AnEditedCellStartsFromItsText) {
+    patients.Open();
+    RowSetModel model(patients, {{"pname", "Пацієнти"}});
+    model.SetEditable(true);
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::EditRole), QVariant("Бондар"));
+    EXPECT_TRUE(model.setData(model.index(0, 0), QStringLiteral("Бондаренко")));
+    EXPECT_EQ(patients.Text("pname"), "Бондаренко");
+}
+
 TEST(RowSetModelTest, DisplayTextOfStoredValues) {
     using S = RowSetModel::Shown;
     const struct {
