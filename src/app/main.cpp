@@ -10,6 +10,7 @@
 #include "core/Paths.h"
 #include "core/TConnectForm.h"
 #include "core/TSplashForm.h"
+#include "core/Ukrainian.h"
 #include "users/TLoginForm.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     // The program ends only through its own ways out (EndProgram), never because the main window
     // is hidden for a change of user.
     QApplication::setQuitOnLastWindowClosed(false);
+    orvex::UseUkrainian();
 
     orvex::MessageBoxPrompter prompter;
     orvex::InstallPrompter(&prompter);
@@ -31,7 +33,7 @@ int main(int argc, char** argv) {
     try {
         orvex::LoadLanguage(orvex::LanguagePath());
     } catch (const orvex::Error& e) {
-        orvex::ShowError(e.text());
+        orvex::ShowError(e);
         return 1;
     }
 

@@ -9,9 +9,11 @@
 #include <algorithm>
 
 #include "core/Errors.h"
+#include "core/FileErrors.h"
 #include "core/Paths.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
+#include "core/db/EngineErrors.h"
 
 namespace orvex {
 namespace {
@@ -24,11 +26,14 @@ struct Connection {
     sqlite3* db = nullptr;
     ~Connection() { sqlite3_close(db); }
     QString Message() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(); }
+    QString Explanation() const {
+        return ExplainEngineError(db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM);
+    }
 };
 
 void OpenConnection(Connection& c, const QString& file, int flags) {
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &c.db, flags, nullptr) != SQLITE_OK)
-        throw DbError(c.Message() + "\n" + file);
+        throw DbError(c.Message() + "\n" + file, c.Explanation());
     sqlite3_busy_timeout(c.db, kBusyMilliseconds);
 }
 
@@ -39,7 +44,7 @@ void CopyDatabase(const QString& source, const QString& target) {
     OpenConnection(from, source, SQLITE_OPEN_READONLY);
     OpenConnection(to, target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     sqlite3_backup* backup = sqlite3_backup_init(to.db, "main", from.db, "main");
-    if (!backup) throw DbError(to.Message());
+    if (!backup) throw DbError(to.Message(), to.Explanation());
     int rc = SQLITE_OK;
     int waited = 0;
     do {
@@ -51,7 +56,8 @@ void CopyDatabase(const QString& source, const QString& target) {
         }
     } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
     sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE) throw DbError(QString::fromUtf8(sqlite3_errstr(rc)) + "\n" + source);
+    if (rc != SQLITE_DONE)
+        throw DbError(QString::fromUtf8(sqlite3_errstr(rc)) + "\n" + source, ExplainEngineError(rc));
 }
 
 }  // namespace
@@ -84,10 +90,12 @@ bool WriteDailyBackup(const QString& database, const QString& folder, const QDat
         QFile copy(part);
         if (!copy.open(QIODevice::ReadWrite) ||
             !copy.setFileTime(QFileInfo(database).lastModified(), QFileDevice::FileModificationTime))
-            throw FileError(QStringLiteral("Не вдається записати файл %1: %2").arg(part, copy.errorString()));
+            throw FileError(QStringLiteral("Не вдається записати файл %1: %2").arg(part, copy.errorString()),
+                            ExplainFileError(part, FileAccess::Write));
         copy.close();
         if (!QFile::rename(part, target))
-            throw FileError(QStringLiteral("Не вдається створити файл %1").arg(target));
+            throw FileError(QStringLiteral("Не вдається створити файл %1").arg(target),
+                            ExplainFileError(target, FileAccess::Write));
     } catch (...) {
         QFile::remove(part);
         throw;

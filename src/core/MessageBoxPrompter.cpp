@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace orvex {
 namespace {
@@ -18,18 +19,23 @@ QString Title() {
     return name.isEmpty() ? QStringLiteral("Orvex") : name;
 }
 
-// Several messages break their lines with LF CR; a box shows them as plain line breaks.
+// Several messages break their lines with LF CR; a box shows them as plain line breaks. The
+// messages put a blank before their closing "?" or "!", which must not leave the mark alone on
+// the last line when the box wraps the text.
 QString Shown(const QString& text) {
     QString shown = text;
     shown.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
     shown.remove(u'\r');
+    static const QRegularExpression blankBeforeMark(QStringLiteral(" +([?!]+)(?=\\s|$)"));
+    shown.replace(blankBeforeMark, QStringLiteral("\u00A0\\1"));
     return shown;
 }
 
 QMessageBox::StandardButton Ask(QMessageBox::Icon icon, const QString& text,
                                 QMessageBox::StandardButtons buttons,
-                                QMessageBox::StandardButton defaultButton) {
+                                QMessageBox::StandardButton defaultButton, const QString& details = {}) {
     QMessageBox box(icon, Title(), Shown(text), buttons, Parent());
+    if (!details.isEmpty()) box.setDetailedText(details);
     box.setDefaultButton(defaultButton);
     if (QAbstractButton* b = box.button(QMessageBox::Ok)) b->setText(QStringLiteral("OK"));
     if (QAbstractButton* b = box.button(QMessageBox::Yes)) b->setText(QStringLiteral("Так"));
@@ -52,8 +58,17 @@ void MessageBoxPrompter::ShowError(const QString& text) {
     Ask(QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
+void MessageBoxPrompter::ShowErrorWithDetails(const QString& text, const QString& details) {
+    Ask(QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok, details);
+}
+
 bool MessageBoxPrompter::AskYesNo(const QString& text) {
     return Ask(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+           QMessageBox::Yes;
+}
+
+bool MessageBoxPrompter::AskYesNoWarning(const QString& text) {
+    return Ask(QMessageBox::Warning, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
            QMessageBox::Yes;
 }
 

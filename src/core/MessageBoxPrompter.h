@@ -11,7 +11,9 @@ public:
     void ShowWarning(const QString& text) override;
     void ShowInfo(const QString& text) override;
     void ShowError(const QString& text) override;
+    void ShowErrorWithDetails(const QString& text, const QString& details) override;
     bool AskYesNo(const QString& text) override;
+    bool AskYesNoWarning(const QString& text) override;
     Answer AskYesNoCancel(const QString& text) override;
     std::optional<QString> InputText(const QString& caption, const QString& prompt,
                                      const QString& value) override;

@@ -38,8 +38,19 @@ void ShowInfo(const QString& text) {
 void ShowError(const QString& text) {
     g_prompter->ShowError(text);
 }
+void ShowError(const Error& error) {
+    if (dynamic_cast<const Refusal*>(&error))
+        g_prompter->ShowWarning(error.text());
+    else if (error.explanation().isEmpty())
+        g_prompter->ShowError(error.text());
+    else
+        g_prompter->ShowErrorWithDetails(error.explanation(), error.text());
+}
 bool AskYesNo(const QString& text) {
     return g_prompter->AskYesNo(text);
+}
+bool AskYesNoWarning(const QString& text) {
+    return g_prompter->AskYesNoWarning(text);
 }
 Answer AskYesNoCancel(const QString& text) {
     return g_prompter->AskYesNoCancel(text);

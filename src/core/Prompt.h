@@ -19,7 +19,12 @@ public:
     virtual void ShowWarning(const QString& text) = 0;
     virtual void ShowInfo(const QString& text) = 0;
     virtual void ShowError(const QString& text) = 0;
+    // An error explained in a line or two, with the engine's or file system's own words kept
+    // under "details".
+    virtual void ShowErrorWithDetails(const QString& text, const QString& /*details*/) { ShowError(text); }
     virtual bool AskYesNo(const QString& text) = 0;
+    // The same question with the warning icon: it is about to destroy data.
+    virtual bool AskYesNoWarning(const QString& text) { return AskYesNo(text); }
     virtual Answer AskYesNoCancel(const QString& text) = 0;
     // Empty optional when the user cancels.
     virtual std::optional<QString> InputText(const QString& caption, const QString& prompt,
@@ -38,7 +43,11 @@ Prompter& CurrentPrompter();
 void ShowWarning(const QString& text);
 void ShowInfo(const QString& text);
 void ShowError(const QString& text);
+// An error as the user is told of it: a refusal as a warning, an explained engine or file error
+// with its own words under "details", any other with its text.
+void ShowError(const Error& error);
 bool AskYesNo(const QString& text);
+bool AskYesNoWarning(const QString& text);
 Answer AskYesNoCancel(const QString& text);
 std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& value = {});
 QString ChooseOpenFile(const QString& title, const QString& folder = {}, const QString& filter = {});
@@ -53,7 +62,7 @@ bool Guarded(F&& action) {
         std::forward<F>(action)();
         return true;
     } catch (const Error& e) {
-        ShowError(e.text());
+        ShowError(e);
         return false;
     }
 }

@@ -38,19 +38,25 @@ std::optional<QVariant> ScriptedPrompter::Next() {
 }
 
 bool ScriptedPrompter::AskYesNo(const QString& text) {
-    m_shown.append({Kind::YesNo, text});
+    m_shown.append({Kind::YesNo, text, {}});
+    const auto answer = Next();
+    return answer && answer->toInt() == int(Answer::Yes);
+}
+
+bool ScriptedPrompter::AskYesNoWarning(const QString& text) {
+    m_shown.append({Kind::WarningYesNo, text, {}});
     const auto answer = Next();
     return answer && answer->toInt() == int(Answer::Yes);
 }
 
 Answer ScriptedPrompter::AskYesNoCancel(const QString& text) {
-    m_shown.append({Kind::YesNoCancel, text});
+    m_shown.append({Kind::YesNoCancel, text, {}});
     const auto answer = Next();
     return answer ? Answer(answer->toInt()) : Answer::Cancel;
 }
 
 QString ScriptedPrompter::NextText(Kind kind, const QString& text) {
-    m_shown.append({kind, text});
+    m_shown.append({kind, text, {}});
     const auto answer = Next();
     if (!answer || answer->typeId() != QMetaType::QString) return {};
     return answer->toString();
@@ -58,7 +64,7 @@ QString ScriptedPrompter::NextText(Kind kind, const QString& text) {
 
 std::optional<QString> ScriptedPrompter::InputText(const QString& caption, const QString& prompt,
                                                    const QString&) {
-    m_shown.append({Kind::Input, caption + u'|' + prompt});
+    m_shown.append({Kind::Input, caption + u'|' + prompt, {}});
     const auto answer = Next();
     if (!answer || answer->typeId() != QMetaType::QString) return std::nullopt;  // Cancel
     return answer->toString();

@@ -15,10 +15,22 @@ namespace orvex {
 // No / Cancel / empty, so a test can fail on it instead of hanging.
 class ScriptedPrompter : public Prompter {
 public:
-    enum class Kind { Warning, Info, Error, YesNo, YesNoCancel, Input, OpenFile, SaveFile, Folder };
+    enum class Kind {
+        Warning,
+        Info,
+        Error,
+        YesNo,
+        YesNoCancel,
+        Input,
+        OpenFile,
+        SaveFile,
+        Folder,
+        WarningYesNo
+    };
     struct Shown {
         Kind kind;
-        QString text;  // the message, question or prompt (caption + "|" + prompt for input boxes)
+        QString text;     // the message, question or prompt (caption + "|" + prompt for input boxes)
+        QString details;  // an error's own words behind its explanation
     };
 
     // Queue the next answers, in the order the questions will come.
@@ -35,10 +47,14 @@ public:
     int Unused() const { return int(m_answers.size()); }
     void Clear();
 
-    void ShowWarning(const QString& text) override { m_shown.append({Kind::Warning, text}); }
-    void ShowInfo(const QString& text) override { m_shown.append({Kind::Info, text}); }
-    void ShowError(const QString& text) override { m_shown.append({Kind::Error, text}); }
+    void ShowWarning(const QString& text) override { m_shown.append({Kind::Warning, text, {}}); }
+    void ShowInfo(const QString& text) override { m_shown.append({Kind::Info, text, {}}); }
+    void ShowError(const QString& text) override { m_shown.append({Kind::Error, text, {}}); }
+    void ShowErrorWithDetails(const QString& text, const QString& details) override {
+        m_shown.append({Kind::Error, text, details});
+    }
     bool AskYesNo(const QString& text) override;
+    bool AskYesNoWarning(const QString& text) override;
     Answer AskYesNoCancel(const QString& text) override;
     std::optional<QString> InputText(const QString& caption, const QString& prompt,
                                      const QString& value) override;

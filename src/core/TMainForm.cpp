@@ -322,6 +322,11 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // The card file saves what is being edited; an edit it cannot save keeps the program running.
+    if (TKartForm* kart = m_ctx.windows.kart.get(); kart && kart->isVisible() && !kart->close()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     Timer1->stop();
     orvex::EndProgram(m_ctx);
@@ -329,7 +334,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 void TMainForm::SwitchUser() {
     Windows& w = m_ctx.windows;
-    if (w.kart && w.kart->isVisible()) w.kart->close();
+    // An edit the card file cannot save keeps this user working.
+    if (w.kart && w.kart->isVisible() && !w.kart->close()) return;
     hide();
     if (w.login) w.login->exec();
 }
@@ -420,11 +426,14 @@ void TMainForm::OpenCardFile() {
     }
 }
 
+// The menu items are disabled without the right; the actions check it again, whatever starts them.
 void TMainForm::OpenUsers() {
+    if (!MenuAccessFor(m_ctx.user).usersAndPasswords) return;
     if (m_ctx.windows.userCfg) m_ctx.windows.userCfg->exec();
 }
 
 void TMainForm::OpenBaseSettings() {
+    if (!MenuAccessFor(m_ctx.user).baseSettings) return;
     if (m_ctx.windows.mainOptions) m_ctx.windows.mainOptions->exec();
 }
 

@@ -7,6 +7,7 @@
 #include <QStringEncoder>
 
 #include "core/Errors.h"
+#include "core/FileErrors.h"
 
 namespace orvex {
 
@@ -23,10 +24,12 @@ QString DecodeWin1251(const QByteArray& bytes) {
 QStringList ReadTextLines(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Не вдається прочитати файл %1: %2").arg(path, file.errorString()));
+        throw FileError(QStringLiteral("Не вдається прочитати файл %1: %2").arg(path, file.errorString()),
+                        ExplainFileError(path, FileAccess::Read));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("Не вдається прочитати файл %1: %2").arg(path, file.errorString()));
+        throw FileError(QStringLiteral("Не вдається прочитати файл %1: %2").arg(path, file.errorString()),
+                        ExplainFileError(path, FileAccess::Read));
 
     QStringList lines;
     qsizetype start = 0;
@@ -52,7 +55,8 @@ void WriteTextLines(const QString& path, const QStringList& lines) {
     // (a full disk), and would put the truncated file in place of the old one.
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
         !file.commit())
-        throw FileError(QStringLiteral("Не вдається записати файл %1: %2").arg(path, file.errorString()));
+        throw FileError(QStringLiteral("Не вдається записати файл %1: %2").arg(path, file.errorString()),
+                        ExplainFileError(path, FileAccess::Write));
 }
 
 }  // namespace orvex

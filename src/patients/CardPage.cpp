@@ -75,7 +75,6 @@ CardPage::CardPage(Context& ctx, RowSet& patients, QWidget* parent)
         g->setColumnStretch(1, 1);
         g->setHorizontalSpacing(10);
     }
-    grid->setColumnStretch(3, 1);
 
     auto bind = [this](const char* column, QWidget* field) {
         new FieldBinding(m_patients, QString::fromLatin1(column), field, this);
@@ -96,30 +95,28 @@ CardPage::CardPage(Context& ctx, RowSet& patients, QWidget* parent)
     grid->addWidget(FieldLabel(QStringLiteral("Лікар:"), page), 2, 0);
     grid->addWidget(ui.doctor, 2, 1, 1, 3);
 
-    ui.birth = new QDateEdit(page);
-    ui.birth->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    ui.birth->setCalendarPopup(true);
-    ui.birth->setMinimumDate(QDate(1900, 1, 1));
-    ui.birth->setSpecialValueText(QStringLiteral(" "));
+    ui.birth = new DateField(page);
     bind("birth", ui.birth);
     connect(ui.birth, &QDateEdit::dateChanged, this, &CardPage::BirthChanged);
+    ui.ageCaption = new QLabel(QStringLiteral("Вік:"), page);
     ui.age = new QLabel(page);
     ui.age->setMinimumWidth(40);
     auto* birthRow = new QHBoxLayout;
     birthRow->addWidget(ui.birth);
     birthRow->addSpacing(12);
-    birthRow->addWidget(new QLabel(QStringLiteral("Вік:"), page));
+    birthRow->addWidget(ui.ageCaption);
+    // "Вік: 51", with its blank whatever spacing the style gives a layout.
+    birthRow->addSpacing(ui.ageCaption->fontMetrics().horizontalAdvance(u' '));
     birthRow->addWidget(ui.age);
     birthRow->addStretch(1);
-    grid->addWidget(FieldLabel(QStringLiteral("Дата народження"), page), 3, 0);
-    grid->addLayout(birthRow, 3, 1);
+    grid->addWidget(FieldLabel(QStringLiteral("Дата народження"), page), 4, 0);
+    grid->addLayout(birthRow, 4, 1);
 
-    ui.regdat = new QDateEdit(page);
-    ui.regdat->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    ui.regdat->setCalendarPopup(true);
-    bind("regdat", ui.regdat);
-    grid->addWidget(FieldLabel(QStringLiteral("Дата реєстрації:"), page), 1, 2);
-    grid->addWidget(ui.regdat, 1, 3, Qt::AlignLeft);
+    ui.regdat = new DateField(page);
+    m_regdatBinding = new FieldBinding(m_patients, QStringLiteral("regdat"), ui.regdat, this);
+    // A row of its own, so the card stays narrow enough to leave the patient list its width.
+    grid->addWidget(FieldLabel(QStringLiteral("Дата реєстрації:"), page), 3, 0);
+    grid->addWidget(ui.regdat, 3, 1, Qt::AlignLeft);
 
     ui.sex = new QComboBox(page);
     ui.sex->addItems({QStringLiteral("Ч"), QStringLiteral("Ж")});
@@ -132,10 +129,11 @@ CardPage::CardPage(Context& ctx, RowSet& patients, QWidget* parent)
     sexRow->addWidget(ui.sex);
     sexRow->addSpacing(16);
     sexRow->addWidget(ui.residenceLabel);
+    sexRow->addSpacing(ui.residenceLabel->fontMetrics().horizontalAdvance(u' '));
     sexRow->addWidget(ui.residence);
     sexRow->addStretch(1);
-    grid->addWidget(FieldLabel(QStringLiteral("Стать"), page), 4, 0);
-    grid->addLayout(sexRow, 4, 1);
+    grid->addWidget(FieldLabel(QStringLiteral("Стать"), page), 5, 0);
+    grid->addLayout(sexRow, 5, 1);
 
     ui.photo = new QLabel(page);
     ui.photo->setFixedSize(130, 130);
@@ -166,7 +164,7 @@ CardPage::CardPage(Context& ctx, RowSet& patients, QWidget* parent)
     PhotoTimer->setInterval(100);
     connect(PhotoTimer, &QTimer::timeout, this, &CardPage::LoadPhoto);
 
-    int row = 5;
+    int row = 6;
     QGridLayout* target = grid;
     auto addLine = [&](const char* column, const QString& caption, int span = 1) {
         auto* field = new QLineEdit(page);
@@ -244,6 +242,7 @@ void CardPage::ShowSexAndResidence() {
     ui.sex->setEnabled(any);
     ui.residence->setEnabled(any);
     ui.regdat->setEnabled(any && m_ctx.user.IsAdministrator());
+    m_regdatBinding->SetReadOnly(!m_ctx.user.IsAdministrator());
 }
 
 void CardPage::BirthChanged() {

@@ -4,9 +4,10 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "core/DateField.h"
+
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -15,6 +16,7 @@ class QTimer;
 namespace orvex {
 
 class Context;
+class FieldBinding;
 class RowSet;
 
 // The card file's card of the current patient: name, number, doctor, dates, sex and residence,
@@ -33,12 +35,13 @@ public:
     struct Ui {
         QLineEdit* name = nullptr;
         QLabel* number = nullptr;
-        QDateEdit* birth = nullptr;
+        DateField* birth = nullptr;
+        QLabel* ageCaption = nullptr;  // "Вік:"
         QLabel* age = nullptr;
         QComboBox* sex = nullptr;
         QLabel* residenceLabel = nullptr;
         QComboBox* residence = nullptr;
-        QDateEdit* regdat = nullptr;
+        DateField* regdat = nullptr;
         QLabel* doctor = nullptr;
         QLabel* photo = nullptr;
         QCheckBox* showPhotos = nullptr;
@@ -66,6 +69,7 @@ private:
     Context& m_ctx;
     RowSet& m_patients;
     QList<QStringList> m_quickMenus;
+    FieldBinding* m_regdatBinding = nullptr;  // changed by the administrator only
 };
 
 }  // namespace orvex

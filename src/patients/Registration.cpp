@@ -2,9 +2,9 @@
 
 #include "core/Errors.h"
 #include "core/Fmt.h"
+#include "core/LoginList.h"
 #include "core/Prompt.h"
 #include "core/db/Database.h"
-#include "core/LoginList.h"
 
 namespace orvex {
 namespace {
@@ -74,11 +74,11 @@ std::optional<int> AddPatient(Database& db, const QString& typedName, const Curr
             db.Exec(QStringLiteral("UPDATE opt SET cn=cn+1"));
         } catch (const DbError& e) {
             // The card exists; only the counter lags, which the next insert reports.
-            ShowError(e.text());
+            ShowError(e);
         }
         return pid;
     } catch (const DbError& e) {
-        ShowError(e.text());
+        ShowError(e);
         return std::nullopt;
     }
 }

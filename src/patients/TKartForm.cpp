@@ -19,8 +19,10 @@
 #include "app/Windows.h"
 #include "core/Context.h"
 #include "core/EditLock.h"
+#include "core/Errors.h"
 #include "core/Prompt.h"
 #include "core/TMainForm.h"
+#include "core/WindowLayout.h"
 #include "core/db/RowSet.h"
 #include "core/db/RowSetModel.h"
 #include "patients/CardPage.h"
@@ -31,6 +33,11 @@
 #include "users/TDocSelForm.h"
 
 namespace orvex {
+namespace {
+
+const QString kListWidthKey = QStringLiteral("kart/listWidth");
+
+}  // namespace
 
 TKartForm::TKartForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx) {
     setWindowTitle(QStringLiteral("Картотека"));
@@ -44,7 +51,8 @@ TKartForm::TKartForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx
 
     auto* central = new QWidget(this);
     auto* v = new QVBoxLayout(central);
-    auto* split = new QSplitter(Qt::Horizontal, central);
+    ui.split = new QSplitter(Qt::Horizontal, central);
+    QSplitter* split = ui.split;
     split->addWidget(BuildListPane());
     ui.pages = new QTabWidget(split);
     ui.card = new CardPage(ctx, *m_patients, ui.pages);
@@ -53,7 +61,10 @@ TKartForm::TKartForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx
     ui.pages->addTab(ui.visits, QStringLiteral("Історія хвороби"));
     split->addWidget(ui.pages);
     split->setStretchFactor(1, 1);
-    split->setSizes({280, 840});
+    split->setChildrenCollapsible(false);
+    // Wide enough for a full name with patronymic; the user may widen it, and it stays so.
+    const int listWidth = ReadLayoutSize(kListWidthKey, 320);
+    split->setSizes({listWidth, width() - listWidth});
     v->addWidget(split, 1);
     v->addWidget(BuildBottomButtons());
     setCentralWidget(central);
@@ -61,6 +72,16 @@ TKartForm::TKartForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx
 
     // Editing a card holds its lock; the lock goes before the edit's end is announced.
     LockWhileEditing(*m_patients, ctx.network, u'p', QStringLiteral("pid"));
+    m_patients->AddPostCheck([](RowSet& rows) {
+        if (rows.Text(QStringLiteral("pname")).trimmed().isEmpty())
+            throw Refusal(QStringLiteral("Ім`я пацієнта не може бути пустим !"));
+    });
+    // The visit in edit belongs to the patient under the cursor: it is saved before the cursor
+    // moves, and when that fails the list stays where it is.
+    m_patients->AddLeaveCheck([this](RowSet&) {
+        RowSet& visits = ui.visits->visits();
+        if (visits.IsEditing()) visits.Post();
+    });
     connect(m_patients, &RowSet::posted, this, [this] { PatientEditEnded(true); });
     connect(m_patients, &RowSet::cancelled, this, [this] { PatientEditEnded(false); });
     connect(m_patients, &RowSet::stateChanged, this, &TKartForm::UpdateEditButtons);
@@ -71,9 +92,12 @@ TKartForm::TKartForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx
         if (position == m_patients->Position()) ui.card->ShowPatient();
     });
     connect(&ctx.notifications, &Notifications::cardRefresh, this, &TKartForm::CardRefreshTick);
-    connect(ui.pages, &QTabWidget::currentChanged, this, [this](int page) {
-        if (page == 1) ui.visits->LoadVisits();
-    });
+    for (auto signal : {&RowSet::posted, &RowSet::cancelled}) {
+        connect(&ui.visits->visits(), signal, this, [this] {
+            if (m_refreshPending) QTimer::singleShot(0, this, &TKartForm::CardRefreshTick);
+        });
+    }
+    connect(ui.pages, &QTabWidget::currentChanged, this, &TKartForm::PageChosen);
     connect(ui.card, &CardPage::formulaRequested, this, &TKartForm::ShowFormula);
     connect(ui.visits, &VisitPage::formulaRequested, this, &TKartForm::ShowFormula);
 
@@ -187,14 +211,25 @@ void TKartForm::BuildMenus() {
     QMenu* visits = menuBar()->addMenu(QStringLiteral("&Відвідування"));
     QAction* newVisit = visits->addAction(QStringLiteral("Нове"), this, [this] {
         ui.pages->setCurrentIndex(1);
-        ui.visits->AddVisit();
+        if (ui.pages->currentIndex() == 1) ui.visits->AddVisit();
     });
-    QAction* deleteVisit = visits->addAction(QStringLiteral("Видалити"), this, [this] {
+    // Deleting a visit needs the history right, as the page's button does; the action itself
+    // checks it too.
+    m_deleteVisitAction = visits->addAction(QStringLiteral("Видалити"), this, [this] {
         ui.pages->setCurrentIndex(1);
-        ui.visits->DeleteVisit();
+        if (ui.pages->currentIndex() == 1) ui.visits->DeleteVisit();
     });
     m_patientActions.append(newVisit);
-    m_patientActions.append(deleteVisit);
+}
+
+void TKartForm::PageChosen(int page) {
+    if (page == 1 && !ui.visits->LoadVisits()) {
+        // The visit in edit could not be saved: the user stays where he was, with it.
+        const QSignalBlocker block(ui.pages);
+        ui.pages->setCurrentIndex(m_page);
+        return;
+    }
+    m_page = page;
 }
 
 // ---- The patient list ----------------------------------------------------------------------
@@ -226,9 +261,9 @@ void TKartForm::ApplyGroupFilter(int index) {
 }
 
 void TKartForm::ReloadPatientList() {
+    if (!PostPendingEdits()) return;  // the edits stay on screen
     if (HasPatient()) m_rememberedPid = CurrentPid();
     Guarded([this] {
-        if (m_patients->IsEditing()) m_patients->Post();
         m_patients->Close();
         m_patients->SetSql(PatientListSql(m_ctx.user));
         m_patients->Open();
@@ -267,6 +302,7 @@ void TKartForm::UpdateEnabled() {
     const bool any = m_patients->IsOpen() && !m_patients->IsEmpty();
     ui.pages->setEnabled(any);
     for (QAction* a : std::as_const(m_patientActions)) a->setEnabled(any);
+    m_deleteVisitAction->setEnabled(any && m_ctx.user.rights.vedit);
     ui.card->SetPatientPresent(any);
     ui.visits->SetPatientPresent(any);
     if (!any) {
@@ -291,7 +327,8 @@ void TKartForm::PatientEditEnded(bool posted) {
 void TKartForm::CardRefreshTick() {
     m_refreshPending = false;
     if (!m_patients->IsOpen()) return;
-    if (m_patients->IsEditing()) {
+    // Neither the card nor the visit in edit is interrupted; the refresh waits for its end.
+    if (m_patients->IsEditing() || ui.visits->visits().IsEditing()) {
         m_refreshPending = true;
         return;
     }
@@ -317,6 +354,7 @@ void TKartForm::showEvent(QShowEvent* event) {
 
 void TKartForm::hideEvent(QHideEvent* event) {
     if (m_ctx.windows.kartFormula) m_ctx.windows.kartFormula->hide();
+    WriteLayoutSize(kListWidthKey, ui.split->sizes().value(0));
     Guarded([this] {
         if (m_patients->IsEditing()) m_patients->Post();
     });
@@ -324,7 +362,11 @@ void TKartForm::hideEvent(QHideEvent* event) {
 }
 
 void TKartForm::closeEvent(QCloseEvent* event) {
-    PostPendingEdits();
+    // What cannot be saved is not thrown away: the window stays open with the edit.
+    if (!PostPendingEdits()) {
+        event->ignore();
+        return;
+    }
     if (HasPatient()) m_rememberedPid = CurrentPid();
     ui.visits->Clear();
     m_patients->Close();
@@ -404,7 +446,7 @@ void TKartForm::NewPatient() {
 void TKartForm::DeleteCurrentPatient() {
     if (!HasPatient()) return;
     const QString patient = m_patients->Text(QStringLiteral("pname"));
-    if (!AskYesNo("Ви дійсно бажаєте видалити усі дані про пацієнта \"" + patient + "\" ?")) return;
+    if (!AskYesNoWarning("Ви дійсно бажаєте видалити усі дані про пацієнта \"" + patient + "\" ?")) return;
     Guarded([this] {
         if (ui.visits->visits().IsEditing()) ui.visits->visits().Cancel();
         if (m_patients->IsEditing()) m_patients->Cancel();
@@ -432,7 +474,7 @@ void TKartForm::TransferCurrentPatient(const QString& doctorName) {
 }
 
 void TKartForm::TransferAllPatients(const QString& doctorName) {
-    if (!PostPendingEdits()) return;
+    if (!m_ctx.user.IsAdministrator() || !PostPendingEdits()) return;
     Guarded([&] {
         if (!HasPatient()) {
             ShowWarning(QStringLiteral("Не можу перемістити пацієнта !"));

@@ -11,6 +11,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QTableView;
 
@@ -49,13 +50,14 @@ public:
     void NewPatient();     // "Новий" / "Нова картка"
     void DeleteCurrentPatient();
     void TransferCurrentPatient(const QString& doctorName);
-    void TransferAllPatients(const QString& doctorName);
+    void TransferAllPatients(const QString& doctorName);  // the administrator only
     void QuickSearch(const QString& text);
     void ShowFormula();
 
     struct Ui {
         QComboBox* groupSelector = nullptr;
         QLabel* listTitle = nullptr;
+        QSplitter* split = nullptr;  // the list pane beside the pages; its width is remembered
         QTableView* PacList = nullptr;
         QLineEdit* quickSearch = nullptr;
         QPushButton* saveButton = nullptr;
@@ -82,6 +84,7 @@ private:
     void UpdateEnabled();
     void UpdateEditButtons();
     void UpdateTitle();
+    void PageChosen(int page);
     bool PostPendingEdits();
 
     Context& m_ctx;
@@ -91,6 +94,8 @@ private:
     std::optional<int> m_rememberedPid;
     bool m_refreshPending = false;     // a card refresh arrived during an edit
     QList<QAction*> m_patientActions;  // enabled only with a patient in the list
+    QAction* m_deleteVisitAction = nullptr;
+    int m_page = 0;  // the page shown, to go back to when leaving it fails
 };
 
 }  // namespace orvex

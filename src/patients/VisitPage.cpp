@@ -52,7 +52,9 @@ VisitPage::VisitPage(Context& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx
     ui.visitTabs = new QTabBar(page);
     ui.visitTabs->setExpanding(false);
     ui.visitTabs->setUsesScrollButtons(true);
+    ui.visitTabs->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui.visitTabs, &QTabBar::currentChanged, this, &VisitPage::SelectVisitTab);
+    connect(ui.visitTabs, &QWidget::customContextMenuRequested, this, &VisitPage::ShowTabMenu);
     head->addWidget(ui.visitTabs, 1);
     ui.visitCounter = new QLabel(VisitCounterText(0, 0), page);
     head->addWidget(ui.visitCounter);
@@ -71,9 +73,7 @@ VisitPage::VisitPage(Context& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx
     ui.dateTimePanel = new QWidget(page);
     auto* dt = new QHBoxLayout(ui.dateTimePanel);
     dt->setContentsMargins(0, 0, 0, 0);
-    ui.visitDate = new QDateEdit(ui.dateTimePanel);
-    ui.visitDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    ui.visitDate->setCalendarPopup(true);
+    ui.visitDate = new DateField(ui.dateTimePanel);
     ui.visitHour = new QSpinBox(ui.dateTimePanel);
     ui.visitHour->setRange(0, 23);
     ui.visitMinute = new QSpinBox(ui.dateTimePanel);
@@ -108,19 +108,19 @@ VisitPage::VisitPage(Context& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx
         grid->addWidget(memo, row, 1);
         ++row;
     }
-    new FieldBinding(*m_visits, QStringLiteral("skargy"), ui.skargy, this);
-    new FieldBinding(*m_visits, QStringLiteral("anamnez"), ui.anamnez, this);
-    new FieldBinding(*m_visits, QStringLiteral("diag"), ui.diag, this);
-    new FieldBinding(*m_visits, QStringLiteral("likuv"), ui.likuv, this);
+    m_memoBindings = {new FieldBinding(*m_visits, QStringLiteral("skargy"), ui.skargy, this),
+                      new FieldBinding(*m_visits, QStringLiteral("anamnez"), ui.anamnez, this),
+                      new FieldBinding(*m_visits, QStringLiteral("diag"), ui.diag, this),
+                      new FieldBinding(*m_visits, QStringLiteral("likuv"), ui.likuv, this)};
 
     ui.priceLabel = new QLabel(QStringLiteral("Ціна лікування:"), page);
-    ui.price = new QLineEdit(page);
+    ui.price = new MoneyEdit(page);
     ui.price->setMaximumWidth(140);
-    ui.price->setAlignment(Qt::AlignRight);
-    connect(ui.price, &QLineEdit::textEdited, this, &VisitPage::PriceEdited);
+    connect(ui.price, &MoneyEdit::amountEdited, this, &VisitPage::PriceEdited);
+    ui.priceUnit = new QLabel(QStringLiteral("грн."), page);
     auto* priceRow = new QHBoxLayout;
     priceRow->addWidget(ui.price);
-    priceRow->addWidget(new QLabel(QStringLiteral("грн."), page));
+    priceRow->addWidget(ui.priceUnit);
     priceRow->addStretch(1);
     grid->addWidget(ui.priceLabel, row, 0);
     grid->addLayout(priceRow, row, 1);
@@ -219,10 +219,12 @@ void VisitPage::VisitRefreshTick() {
     VisitChanged();
 }
 
-void VisitPage::LoadVisits() {
-    Guarded([this] {
-        if (m_visits->IsEditing()) m_visits->Post();
-    });
+bool VisitPage::LoadVisits() {
+    // A failed save keeps the visit in edit and on screen: closing the visits would lose it.
+    if (!Guarded([this] {
+            if (m_visits->IsEditing()) m_visits->Post();
+        }))
+        return false;
     m_pendingItems.Clear();
     m_visits->Close();
     if (m_ctx.patient.IsPresent()) {
@@ -234,6 +236,7 @@ void VisitPage::LoadVisits() {
     }
     RebuildTabs();
     VisitChanged();
+    return true;
 }
 
 void VisitPage::Clear() {
@@ -251,6 +254,7 @@ void VisitPage::ApplyUser() {
     const bool pvis = m_ctx.user.rights.pvis;
     ui.price->setVisible(pvis);
     ui.priceLabel->setVisible(pvis);
+    ui.priceUnit->setVisible(pvis);
     for (QWidget* w : std::as_const(ui.paymentControls)) w->setVisible(pvis);
     ApplyVisitRights();
 }
@@ -295,7 +299,7 @@ void VisitPage::ShowVisitDateTime() {
     ui.dateTimePanel->setVisible(any);
     if (!any) return;
     m_showingVisit = true;
-    ui.visitDate->setDate(m_visits->Date(QStringLiteral("vdate")));
+    ui.visitDate->SetValue(m_visits->Date(QStringLiteral("vdate")));
     const QTime time = m_visits->Time(QStringLiteral("vtime"));
     ui.visitHour->setValue(time.isValid() ? time.hour() : 0);
     ui.visitMinute->setValue(time.isValid() ? time.minute() : 0);
@@ -304,24 +308,26 @@ void VisitPage::ShowVisitDateTime() {
 
 void VisitPage::VisitDateChosen() {
     if (m_showingVisit || !m_visits->HasCurrent()) return;
-    bool refused = false;
+    bool refused = !m_ctx.user.rights.vedit;
     if (!Guarded([&] {
-            refused = !m_visits->Edit();
-            if (!refused) m_visits->SetDate(QStringLiteral("vdate"), ui.visitDate->date());
+            refused = refused || !m_visits->Edit();
+            if (!refused) m_visits->SetDate(QStringLiteral("vdate"), ui.visitDate->Value());
         }))
         return;
     if (refused) {
         ShowVisitDateTime();
         return;
     }
-    ui.visitTabs->setTabText(m_visits->Position(), VisitTabCaption(ui.visitDate->date()));
+    const QDate day = ui.visitDate->Value();
+    ui.visitTabs->setTabText(m_visits->Position(),
+                             day.isValid() ? VisitTabCaption(day) : QStringLiteral("?"));
 }
 
 void VisitPage::VisitTimeChosen() {
     if (m_showingVisit || !m_visits->HasCurrent()) return;
-    bool refused = false;
+    bool refused = !m_ctx.user.rights.vedit;
     Guarded([&] {
-        refused = !m_visits->Edit();
+        refused = refused || !m_visits->Edit();
         if (!refused)
             m_visits->SetTime(QStringLiteral("vtime"), QTime(ui.visitHour->value(), ui.visitMinute->value()));
     });
@@ -330,20 +336,19 @@ void VisitPage::VisitTimeChosen() {
 
 void VisitPage::ShowPrice() {
     if (m_typingPrice) return;
-    ui.price->setText(m_visits->HasCurrent() ? MoneyText(m_visits->MoneyValue(QStringLiteral("sum")))
-                                             : QString());
+    if (m_visits->HasCurrent())
+        ui.price->SetAmount(m_visits->MoneyValue(QStringLiteral("sum")));
+    else
+        ui.price->Clear();
 }
 
-void VisitPage::PriceEdited(const QString& text) {
+void VisitPage::PriceEdited(Money amount) {
     if (!m_visits->HasCurrent()) return;
-    bool ok = false;
-    const double amount = CommaToPoint(text.trimmed()).toDouble(&ok);
-    if (!ok && !text.trimmed().isEmpty()) return;  // an unfinished number is written once it reads
     m_typingPrice = true;
-    bool refused = false;
+    bool refused = !m_ctx.user.rights.vedit;
     Guarded([&] {
-        refused = !m_visits->Edit();
-        if (!refused) m_visits->SetMoney(QStringLiteral("sum"), Money::fromDouble(ok ? amount : 0));
+        refused = refused || !m_visits->Edit();
+        if (!refused) m_visits->SetMoney(QStringLiteral("sum"), amount);
     });
     m_typingPrice = false;
     if (refused) ShowPrice();
@@ -361,10 +366,9 @@ void VisitPage::OpenReportItems() {
 void VisitPage::ApplyVisitRights() {
     const bool any = m_visits->HasCurrent();
     const bool vedit = m_ctx.user.rights.vedit;
-    for (QPlainTextEdit* memo : {ui.skargy, ui.anamnez, ui.diag, ui.likuv}) {
-        memo->setEnabled(any);
-        memo->setReadOnly(!any || !vedit);
-    }
+    for (QPlainTextEdit* memo : {ui.skargy, ui.anamnez, ui.diag, ui.likuv}) memo->setEnabled(any);
+    // Through the bindings: they set the memos read-only themselves whenever they show a row.
+    for (FieldBinding* binding : std::as_const(m_memoBindings)) binding->SetReadOnly(!vedit);
     ui.price->setEnabled(any);
     ui.price->setReadOnly(!vedit);
     ui.itemsGrid->setEnabled(any);
@@ -380,12 +384,34 @@ void VisitPage::AddVisit() {
         ShowWarning(QStringLiteral("Не можна додавати направлення, оскільки відсутній зв`язок із сервером."));
         return;
     }
+    // The visit in edit is saved first; if it cannot be, it stays on screen and nothing is added.
+    if (!Guarded([this] {
+            if (m_visits->IsEditing()) m_visits->Post();
+        }))
+        return;
     Guarded([this] {
-        if (m_visits->IsEditing()) m_visits->Post();
         if (orvex::AddVisit(m_ctx.db, m_ctx.patient.pid(), QDateTime::currentDateTime()) == 0)
             ShowError(Lang(QStringLiteral("Msg.VidvAddError")));
     });
     ReloadAndAnnounceVisits();
+}
+
+bool VisitPage::MayEditHistory() {
+    if (m_ctx.user.rights.vedit) return true;
+    ShowWarning(QStringLiteral("У Вас не має прав на зміну історії хвороби !"));
+    return false;
+}
+
+void VisitPage::ShowTabMenu(const QPoint& at) {
+    // The menu acts on the visit whose tab was clicked.
+    const int tab = ui.visitTabs->tabAt(at);
+    if (tab >= 0 && tab != ui.visitTabs->currentIndex()) ui.visitTabs->setCurrentIndex(tab);
+    QMenu menu(this);
+    // Offered without an action, as the program has always had it.
+    menu.addAction(QStringLiteral("Нове відвідування"))->setEnabled(false);
+    menu.addAction(QStringLiteral("Видалити відвідування"), this, &VisitPage::DeleteVisit)
+        ->setEnabled(m_visits->HasCurrent() && m_ctx.user.rights.vedit);
+    menu.exec(ui.visitTabs->mapToGlobal(at));
 }
 
 void VisitPage::ReloadAndAnnounceVisits() {
@@ -395,7 +421,7 @@ void VisitPage::ReloadAndAnnounceVisits() {
 }
 
 void VisitPage::DeleteVisit() {
-    if (!m_visits->HasCurrent()) return;
+    if (!m_visits->HasCurrent() || !MayEditHistory()) return;
     const int vid = m_visits->Int(QStringLiteral("vid"));
     if (m_ctx.network->CheckLock("v" + QString::number(vid))) {
         ShowWarning(

@@ -3,11 +3,11 @@
 #include <QList>
 #include <QWidget>
 
+#include "core/DateField.h"
+#include "finance/MoneyEdit.h"
 #include "patients/Visits.h"
 
-class QDateEdit;
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
@@ -18,6 +18,7 @@ class QTimer;
 namespace orvex {
 
 class Context;
+class FieldBinding;
 class RowSet;
 class RowSetModel;
 
@@ -33,10 +34,12 @@ public:
     // The report items the treatment menu chose for the visit in edit.
     ReportItemQueue& pendingReportItems() { return m_pendingItems; }
 
-    void LoadVisits();  // the current patient's visits, the newest selected
-    void Clear();       // no patient: nothing shown
+    // The current patient's visits, the newest selected. A pending edit is saved first; when that
+    // fails the visits stay as they are, with the edit, and the answer is false.
+    bool LoadVisits();
+    void Clear();  // no patient: nothing shown
     void AddVisit();
-    void DeleteVisit();
+    void DeleteVisit();  // needs the history right
     void SaveVisit();
     void CancelVisit();
     void DeleteReportItem();
@@ -49,7 +52,7 @@ public:
         QTabBar* visitTabs = nullptr;
         QLabel* visitCounter = nullptr;
         QWidget* dateTimePanel = nullptr;
-        QDateEdit* visitDate = nullptr;
+        DateField* visitDate = nullptr;
         QSpinBox* visitHour = nullptr;
         QSpinBox* visitMinute = nullptr;
         QPlainTextEdit* skargy = nullptr;
@@ -57,7 +60,8 @@ public:
         QPlainTextEdit* diag = nullptr;
         QPlainTextEdit* likuv = nullptr;
         QLabel* priceLabel = nullptr;
-        QLineEdit* price = nullptr;
+        MoneyEdit* price = nullptr;
+        QLabel* priceUnit = nullptr;  // "грн." after the price
         QTableView* itemsGrid = nullptr;
         QPushButton* newVisitButton = nullptr;
         QPushButton* deleteVisitButton = nullptr;
@@ -78,7 +82,9 @@ private:
     void VisitDateChosen();
     void VisitTimeChosen();
     void ShowPrice();
-    void PriceEdited(const QString& text);
+    void PriceEdited(Money amount);
+    void ShowTabMenu(const QPoint& at);
+    bool MayEditHistory();  // the history right, with its message when it is missing
     void OpenReportItems();
     void ApplyVisitRights();
     void RebuildTabs();
@@ -90,6 +96,7 @@ private:
     RowSet* m_items = nullptr;
     RowSetModel* m_itemModel = nullptr;
     ReportItemQueue m_pendingItems;
+    QList<FieldBinding*> m_memoBindings;
     bool m_showingVisit = false;
     bool m_typingPrice = false;     // the price field writes its own text: no reload under the caret
     bool m_refreshPending = false;  // a visit refresh arrived during an edit

@@ -1,11 +1,11 @@
 #include "users/Accounts.h"
 
 #include "core/Fmt.h"
+#include "core/LoginList.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/db/Database.h"
 #include "users/Digest.h"
-#include "core/LoginList.h"
 
 namespace orvex {
 namespace {
@@ -111,10 +111,12 @@ QList<Room> RoomsByName(Database& db) {
     return rooms;
 }
 
-bool UserNameFree(Database& db, const QString& name) {
-    const Rows users = db.Query(QStringLiteral("SELECT uname FROM users"));
-    for (int r = 0; r < users.Count(); ++r)
-        if (users.Value(r, 0).toString().compare(name, Qt::CaseInsensitive) == 0) return false;
+bool UserNameFree(Database& db, const QString& name, int exceptUid) {
+    const Rows users = db.Query(QStringLiteral("SELECT uid, uname FROM users"));
+    for (int r = 0; r < users.Count(); ++r) {
+        if (exceptUid != 0 && users.Value(r, 0).toInt() == exceptUid) continue;
+        if (users.Value(r, 1).toString().compare(name, Qt::CaseInsensitive) == 0) return false;
+    }
     return true;
 }
 

@@ -53,8 +53,9 @@ struct Room {
 };
 QList<Room> RoomsByName(Database& db);
 
-// A user name not yet taken, letter case ignored (the users window's "Додати користувача").
-bool UserNameFree(Database& db, const QString& name);
+// A user name not yet taken, letter case ignored (the users window's "Додати користувача"); a user
+// being renamed (exceptUid) may keep his own name in other letters.
+bool UserNameFree(Database& db, const QString& name, int exceptUid = 0);
 
 // True when the user still owns patients and so cannot be deleted.
 bool UserHasPatients(Database& db, int uid);

@@ -41,6 +41,10 @@ void TDocSelForm::Prepare() {
     else
         ui.doctors->setCurrentIndex(ui.doctors->findText(m_ctx.user.name));
     ui.selectButton->setEnabled(ui.doctors->count() > 0);
+    // The dialog is kept between showings: the focus must not stay on "Відмінити" from the last
+    // time, where Enter would press it instead of "Вибрати".
+    ui.selectButton->setDefault(true);
+    ui.doctors->setFocus();
 }
 
 TDocSelForm::Choice TDocSelForm::Choose() {

@@ -57,15 +57,12 @@ TUserCfgForm::TUserCfgForm(Context& ctx, QWidget* parent) : QDialog(parent), m_c
 
     auto* right = new QVBoxLayout;
     auto* form = new QFormLayout;
-    birth = new QDateEdit(this);
-    birth->setCalendarPopup(true);
-    birth->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    // A user without a birth date shows an empty field, not the editor's earliest date.
-    birth->setMinimumDate(QDate(1900, 1, 1));
-    birth->setSpecialValueText(QStringLiteral(" "));
+    birth = new DateField(this);
     form->addRow(QStringLiteral("Дата народження:"), birth);
+    // The room is stored with the user, but this window does not offer it.
     room = new QComboBox(this);
     form->addRow(QStringLiteral("Кімната (кабінет):"), room);
+    form->setRowVisible(room, false);
     right->addLayout(form);
     right->addWidget(new QLabel(QStringLiteral("Додаткова інформація:"), this));
     info = new QPlainTextEdit(this);
@@ -118,6 +115,18 @@ TUserCfgForm::TUserCfgForm(Context& ctx, QWidget* parent) : QDialog(parent), m_c
     connect(exit, &QPushButton::clicked, this, &QDialog::accept);
     connect(room, &QComboBox::activated, this, &TUserCfgForm::RoomChosen);
     connect(m_rows, &RowSet::currentChanged, this, &TUserCfgForm::ShowRoom);
+    // A rename to another user's name (in any letters) or to nothing is refused as "Додати
+    // користувача" refuses it, without a word: the user keeps the name he had. Two users of one name
+    // could not both log in.
+    connect(m_rows, &RowSet::editStarted, this,
+            [this] { m_nameAtEdit = m_rows->Text(QStringLiteral("uname")); });
+    m_rows->AddPostCheck([this](RowSet& rows) {
+        if (rows.state() != RowSet::State::Edit) return;
+        const QString name = rows.Text(QStringLiteral("uname"));
+        if (name == m_nameAtEdit) return;
+        if (name.trimmed().isEmpty() || !UserNameFree(m_ctx.db, name, rows.Int(QStringLiteral("uid"))))
+            rows.SetValue(QStringLiteral("uname"), m_nameAtEdit);
+    });
     resize(700, 460);
 }
 

@@ -3,9 +3,10 @@
 #include <QDialog>
 #include <QList>
 
+#include "core/DateField.h"
+
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
@@ -34,9 +35,9 @@ public:
     RowSet& rows() { return *m_rows; }
 
     QTableView* list = nullptr;
-    QDateEdit* birth = nullptr;
+    DateField* birth = nullptr;
     QPlainTextEdit* info = nullptr;
-    QComboBox* room = nullptr;
+    QComboBox* room = nullptr;  // kept with the user but not shown
     QCheckBox* allreg = nullptr;
     QCheckBox* ctrlviz = nullptr;
     QCheckBox* rep = nullptr;
@@ -61,6 +62,7 @@ private:
     RowSet* m_rows = nullptr;
     RowSetModel* m_model = nullptr;
     bool m_stale = false;
+    QString m_nameAtEdit;  // the selected user's name when the edit began
 };
 
 }  // namespace orvex

@@ -61,5 +61,19 @@ TEST(PromptTest, GuardedShowsAnErrorOnceAndOtherExceptionsPass) {
     InstallPrompter(nullptr);
 }
 
+TEST(PromptTest, AnErrorIsShownAsTheUserShouldReadIt) {
+    ScriptedPrompter prompts;
+    InstallPrompter(&prompts);
+    Guarded([] { throw DbError("disk I/O error\nUPDATE pac SET pname='x'", "Диск недоступний."); });
+    Guarded([] { throw Refusal("Ім`я пацієнта не може бути пустим !"); });
+    ASSERT_EQ(prompts.shown().size(), 2);
+    EXPECT_EQ(prompts.shown()[0].kind, ScriptedPrompter::Kind::Error);
+    EXPECT_EQ(prompts.shown()[0].text, "Диск недоступний.");
+    EXPECT_EQ(prompts.shown()[0].details, "disk I/O error\nUPDATE pac SET pname='x'");
+    EXPECT_EQ(prompts.shown()[1].kind, ScriptedPrompter::Kind::Warning) << "a refusal is no failure";
+    EXPECT_EQ(prompts.shown()[1].text, "Ім`я пацієнта не може бути пустим !");
+    InstallPrompter(nullptr);
+}
+
 }  // namespace
 }  // namespace orvex

@@ -50,6 +50,24 @@ TEST_F(TextFileTest, WriteIntoMissingFolderThrowsAndCreatesNothing) {
     EXPECT_FALSE(QFileInfo::exists(path("nowhere")));
 }
 
+// The user reads what went wrong in Ukrainian; the file system's own words stay in the text.
+TEST_F(TextFileTest, ErrorsExplainWhatWentWrong) {
+    try {
+        ReadTextLines(path("absent.opt"));
+        ADD_FAILURE();
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.Shown(), "Файл " + QDir::toNativeSeparators(path("absent.opt")) + " не знайдено.");
+        EXPECT_TRUE(e.Details().contains(path("absent.opt"))) << e.Details().toStdString();
+    }
+    try {
+        WriteTextLines(path("nowhere/a.opt"), {"A=1"});
+        ADD_FAILURE();
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.Shown(),
+                  "Папку " + QDir::toNativeSeparators(path("nowhere")) + " не знайдено, файл не записано.");
+    }
+}
+
 TEST_F(TextFileTest, RewriteReplacesTheWholeOldFile) {
     WriteTextLines(path("c.opt"), {"A=1", "B=2", "C=3"});
     WriteTextLines(path("c.opt"), {"A=9"});

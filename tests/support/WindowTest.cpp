@@ -1,11 +1,17 @@
 #include "support/WindowTest.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -13,6 +19,7 @@
 #include "core/Lang.h"
 #include "core/Paths.h"
 #include "core/TMainForm.h"
+#include "core/Ukrainian.h"
 #include "users/Digest.h"
 #include "users/TLoginForm.h"
 
@@ -20,6 +27,8 @@ namespace orvex::test {
 
 void WindowTest::SetUp() {
     ProgramFolderTest::SetUp();
+    // As the program starts: Ukrainian calendars and Qt's own texts.
+    UseUkrainian();
     LoadLanguage(LanguagePath());
 }
 
@@ -61,7 +70,7 @@ bool WindowTest::LogIn(const QString& name, const QString& password) {
     return windows.main->isVisible() && !login->isVisible();
 }
 
-void WindowTest::WhenModal(std::function<void()> action) {
+QTimer* WindowTest::WhenModal(std::function<void()> action) {
     // Polls until a modal dialog is up, however many loops the code under test runs before it.
     auto* timer = new QTimer(qApp);
     timer->setInterval(5);
@@ -72,6 +81,69 @@ void WindowTest::WhenModal(std::function<void()> action) {
         action();
     });
     timer->start();
+    return timer;
+}
+
+QTimer* WindowTest::WhenPopup(std::function<void(QMenu*)> action) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        timer->stop();
+        timer->deleteLater();
+        action(menu);
+    });
+    timer->start();
+    return timer;
+}
+
+void WindowTest::OpenContextMenu(QWidget* widget, const QPoint& at, const std::function<void(QMenu*)>& use) {
+    bool opened = false;
+    const QPointer<QTimer> watch = WhenPopup([&](QMenu* menu) {
+        opened = true;
+        use(menu);
+        if (menu->isVisible()) menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &event);
+    if (!opened) delete watch.data();  // it would act on a later menu, long after this frame
+    EXPECT_TRUE(opened) << "no context menu";
+}
+
+QAction* WindowTest::Item(QMenu* menu, const QString& path) {
+    QAction* found = nullptr;
+    for (const QString& caption : path.split(u'/')) {
+        if (!menu) return nullptr;
+        found = nullptr;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && QString(a->text()).remove(u'&') == caption) found = a;
+        if (!found) return nullptr;
+        menu = found->menu();
+    }
+    return found;
+}
+
+void WindowTest::Choose(QMenu* menu, const QString& path) {
+    QAction* item = Item(menu, path);
+    menu->close();
+    ASSERT_TRUE(item) << path.toStdString();
+    ASSERT_TRUE(item->isEnabled()) << path.toStdString();
+    item->trigger();
+}
+
+QAction* WindowTest::MenuItem(QMainWindow* window, const QString& path) {
+    const QStringList captions = path.split(u'/');
+    QList<QAction*> actions = window->menuBar()->actions();
+    QAction* found = nullptr;
+    for (const QString& caption : captions) {
+        found = nullptr;
+        for (QAction* a : actions)
+            if (QString(a->text()).remove(u'&') == caption) found = a;
+        if (!found) return nullptr;
+        actions = found->menu() ? found->menu()->actions() : QList<QAction*>();
+    }
+    return found;
 }
 
 void WindowTest::Type(QWidget* widget, const QString& text) {

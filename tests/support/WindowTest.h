@@ -9,6 +9,10 @@
 #include "core/CurrentUser.h"
 #include "support/ProgramFolder.h"
 
+class QAction;
+class QMainWindow;
+class QMenu;
+class QTimer;
 class QWidget;
 
 namespace orvex::test {
@@ -42,8 +46,21 @@ protected:
     // Logs in through the login window, as typed; true when the main window came up.
     bool LogIn(const QString& name, const QString& password = {});
 
-    // Runs `action` as soon as the next modal loop is running (to drive and close a dialog).
-    static void WhenModal(std::function<void()> action);
+    // Runs `action` as soon as the next modal loop is running (to drive and close a dialog); the
+    // watch is the timer, which ends itself once it has run.
+    static QTimer* WhenModal(std::function<void()> action);
+    // Runs `action` on the next pop-up menu as soon as it is open; the watch is the timer, which
+    // ends itself once it has run (delete it when no menu came).
+    static QTimer* WhenPopup(std::function<void(QMenu*)> action);
+    // Opens a widget's context menu as a right click at `at` does and hands the open menu to `use`
+    // (which picks an item with Choose, or looks and closes it). Fails when no menu opens.
+    static void OpenContextMenu(QWidget* widget, const QPoint& at, const std::function<void(QMenu*)>& use);
+    // An item of an open menu by its text, "Submenu/Item" for one in a submenu; null when absent.
+    static QAction* Item(QMenu* menu, const QString& path);
+    // Closes an open menu and triggers its item; fails on a missing or disabled item.
+    static void Choose(QMenu* menu, const QString& path);
+    // The item of a main window's menu bar by its captions without "&", e.g. "Картка/Видалити картку".
+    static QAction* MenuItem(QMainWindow* window, const QString& path);
 
     // Types text key by key as a user would (QTest's key clicks know only ASCII).
     static void Type(QWidget* widget, const QString& text);

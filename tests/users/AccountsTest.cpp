@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "core/LoginList.h"
 #include "core/Settings.h"
 #include "core/db/Database.h"
 #include "core/db/RowSet.h"
 #include "support/ProgramFolder.h"
 #include "users/Accounts.h"
 #include "users/Digest.h"
-#include "core/LoginList.h"
 
 namespace orvex {
 namespace {
@@ -134,6 +134,13 @@ TEST_F(AccountsTest, UserNamesAreUniqueWhateverTheLetterCase) {
     EXPECT_FALSE(UserNameFree(db, QStringLiteral("ПЕТРЕНКО")));
     EXPECT_FALSE(UserNameFree(db, QStringLiteral("іваненко")));
     EXPECT_TRUE(UserNameFree(db, QStringLiteral("Петренко О.")));
+}
+
+TEST_F(AccountsTest, AUserBeingRenamedMayKeepHisOwnNameInOtherLetters) {
+    const int petrenko =
+        db.Query(QStringLiteral("SELECT uid FROM users WHERE uname=\"Петренко\"")).Value(0, 0).toInt();
+    EXPECT_TRUE(UserNameFree(db, QStringLiteral("ПЕТРЕНКО"), petrenko));
+    EXPECT_FALSE(UserNameFree(db, QStringLiteral("іваненко"), petrenko));
 }
 
 TEST_F(AccountsTest, UserWithPatientsIsKept) {

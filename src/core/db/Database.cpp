@@ -8,6 +8,7 @@
 #include "core/Errors.h"
 #include "core/db/Collation.h"
 #include "core/db/DateNumber.h"
+#include "core/db/EngineErrors.h"
 #include "core/db/JetSql.h"
 
 namespace orvex {
@@ -42,7 +43,9 @@ public:
 
     sqlite3_stmt* get() const { return m_stmt; }
 
-    [[noreturn]] void Fail() const { throw DbError(EngineText(m_db) + u'\n' + m_shown); }
+    [[noreturn]] void Fail() const {
+        throw DbError(EngineText(m_db) + u'\n' + m_shown, ExplainEngineError(sqlite3_extended_errcode(m_db)));
+    }
 
     void Bind(int index, const QVariant& value) {
         int rc = SQLITE_OK;
@@ -219,8 +222,9 @@ void Database::Open(const QString& file) {
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString text = db ? EngineText(db) : QString::fromUtf8(sqlite3_errstr(rc));
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close_v2(db);
-        throw DbError(text + u'\n' + file);
+        throw DbError(text + u'\n' + file, ExplainEngineError(code));
     }
     m_db = db;
     m_file = file;
@@ -234,7 +238,7 @@ void Database::Open(const QString& file) {
         try {
             tables = Tables();
         } catch (const DbError& e) {  // "file is not a database": name the file, not our query
-            throw DbError(e.text().section(u'\n', 0, 0) + u'\n' + file);
+            throw DbError(e.text().section(u'\n', 0, 0) + u'\n' + file, e.explanation());
         }
         if (!tables.contains(QStringLiteral("pac"), Qt::CaseInsensitive) ||
             !tables.contains(QStringLiteral("users"), Qt::CaseInsensitive))

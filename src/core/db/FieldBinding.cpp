@@ -5,8 +5,11 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimeEdit>
+#include <algorithm>
 
 #include "core/Errors.h"
 #include "core/Prompt.h"
@@ -33,13 +36,45 @@ FieldBinding::FieldBinding(RowSet& rows, const QString& column, QWidget* field, 
     } else if (auto* check = qobject_cast<QCheckBox*>(field)) {
         connect(check, &QCheckBox::toggled, this, &FieldBinding::UserChanged);
     }
+    connect(&rows, &RowSet::opened, this, &FieldBinding::ReadDeclaredLength);
     connect(&rows, &RowSet::reset, this, &FieldBinding::Show);
     connect(&rows, &RowSet::currentChanged, this, &FieldBinding::Show);
     connect(&rows, &RowSet::stateChanged, this, &FieldBinding::Show);
     connect(&rows, &RowSet::rowChanged, this, [this](int position) {
         if (position == m_rows.Position()) Show();
     });
+    ReadDeclaredLength();
+}
+
+void FieldBinding::ReadDeclaredLength() {
+    m_declaredLength = m_rows.DeclaredLength(m_rows.ColumnIndex(m_column));
     Show();
+}
+
+int FieldBinding::AllowedLength() const {
+    if (m_declaredLength <= 0) return 0;
+    // A longer text stored before stays whole (what is shown is what is stored); it may only shrink.
+    return std::max(m_declaredLength, int(m_rows.Text(m_column).size()));
+}
+
+void FieldBinding::CutToAllowedLength() {
+    const int allowed = AllowedLength();
+    QTextCursor cursor;
+    if (auto* edit = qobject_cast<QTextEdit*>(m_field.data()))
+        cursor = edit->textCursor();
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(m_field.data()))
+        cursor = plain->textCursor();
+    if (allowed <= 0 || cursor.isNull()) return;
+    const int length = cursor.document()->characterCount() - 1;  // without the closing paragraph mark
+    if (length <= allowed) return;
+    // The excess is what was just typed or pasted, which ends at the caret.
+    const int excess = length - allowed;
+    const int end = cursor.position() >= excess ? cursor.position() : length;
+    cursor.setPosition(end - excess);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    if (auto* edit = qobject_cast<QTextEdit*>(m_field.data())) edit->setTextCursor(cursor);
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(m_field.data())) plain->setTextCursor(cursor);
 }
 
 void FieldBinding::SetReadOnly(bool readOnly) {
@@ -55,7 +90,9 @@ void FieldBinding::Show() {
     const bool readOnly = m_readOnly || !hasRow;
     if (auto* line = qobject_cast<QLineEdit*>(field)) {
         const QString text = m_rows.Text(m_column);
-        if (line->text() != text) line->setText(text);  // keeps the caret while the user types
+        const int allowed = AllowedLength();
+        line->setMaxLength(allowed > 0 ? allowed : 32767);  // 32767: QLineEdit's own default
+        if (line->text() != text) line->setText(text);      // keeps the caret while the user types
         line->setReadOnly(readOnly);
     } else if (auto* edit = qobject_cast<QTextEdit*>(field)) {
         const QString text = m_rows.Text(m_column);
@@ -100,7 +137,11 @@ QVariant FieldBinding::FieldValue() const {
     if (auto* edit = qobject_cast<QTextEdit*>(field)) return edit->toPlainText();
     if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) return plain->toPlainText();
     if (auto* time = qobject_cast<QTimeEdit*>(field)) return time->time();
-    if (auto* date = qobject_cast<QDateTimeEdit*>(field)) return date->date();
+    if (auto* date = qobject_cast<QDateTimeEdit*>(field)) {
+        // The special value text stands for no date.
+        if (!date->specialValueText().isEmpty() && date->date() == date->minimumDate()) return {};
+        return date->date();
+    }
     if (auto* combo = qobject_cast<QComboBox*>(field)) {
         if (m_comboValue == ComboValue::Text) return combo->currentText();
         return combo->currentIndex() < 0 ? QVariant() : QVariant(combo->currentIndex());
@@ -114,6 +155,7 @@ void FieldBinding::UserChanged() {
     // While the row goes into edit and takes the value, the row set's echoes must not reload the
     // field under the user's caret.
     m_showing = true;
+    CutToAllowedLength();
     bool written = false;
     try {
         if (!m_readOnly && m_rows.IsOpen() && m_rows.Position() >= 0 && m_rows.Edit()) {
@@ -122,7 +164,7 @@ void FieldBinding::UserChanged() {
         }
     } catch (const Error& e) {
         m_showing = false;
-        ShowError(e.text());
+        ShowError(e);
     }
     m_showing = false;
     if (!written) Show();  // refused (the row is locked elsewhere): back to the stored value

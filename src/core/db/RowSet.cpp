@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numeric>
 
+#include <QRegularExpression>
+
 #include "core/Errors.h"
 #include "core/db/Collation.h"
 #include "core/db/Database.h"
@@ -93,6 +95,7 @@ void RowSet::Requery() {
         Open();
         return;
     }
+    CheckLeave();
     CheckBrowseMode();
     QVariant key;
     const int keyColumn = m_key.isEmpty() ? -1 : ColumnIndex(m_key);
@@ -135,9 +138,10 @@ void RowSet::Load(const QVariant& keepKey) {
 
 void RowSet::SetPosition(int position) {
     if (!IsOpen()) return;
+    const int target = m_visible.empty() ? -1 : std::clamp(position, 0, Count() - 1);
+    if (target != m_position) CheckLeave();
     CheckBrowseMode();
     m_eof = false;
-    const int target = m_visible.empty() ? -1 : std::clamp(position, 0, Count() - 1);
     if (target == m_position) return;
     m_position = target;
     Q_EMIT currentChanged(m_position);
@@ -292,6 +296,7 @@ bool RowSet::Edit() {
 
 void RowSet::Append() {
     if (!IsOpen() || m_table.isEmpty()) throw DbError("Набір даних не можна змінювати.");
+    CheckLeave();
     CheckBrowseMode();
     const size_t columns = size_t(m_rows.columns.size());
     m_rows.AppendRow();
@@ -413,6 +418,7 @@ void RowSet::SetFilter(const QString& filter) {
         return;
     }
     const FilterTest test = ParseFilter(filter);  // a wrong filter throws and changes nothing
+    CheckLeave();
     CheckBrowseMode();
     m_filter = filter;
     m_filterColumn = test.column;
@@ -468,6 +474,22 @@ void RowSet::RebuildVisible() {
 
 QString RowSet::DeclaredType(int column) const {
     return column >= 0 && column < m_rows.types.size() ? m_rows.types[column] : QString();
+}
+
+int RowSet::DeclaredLength(int column) const {
+    // "VARCHAR(100)", "CHAR(2)", "NVARCHAR(50) ...": the number in the first parentheses of a
+    // character type. SQLite itself does not enforce it.
+    static const QRegularExpression sized(QStringLiteral("^\\s*N?(VAR)?CHAR(ACTER)?\\s*\\(\\s*(\\d+)\\s*\\)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = sized.match(DeclaredType(column));
+    if (!match.hasMatch()) return 0;
+    bool ok = false;
+    const int length = match.captured(3).toInt(&ok);
+    return ok && length > 0 ? length : 0;
+}
+
+void RowSet::CheckLeave() {
+    for (const auto& check : m_leaveChecks) check(*this);
 }
 
 void RowSet::CheckBrowseMode() {

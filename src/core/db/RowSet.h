@@ -83,12 +83,17 @@ public:
     const QStringList& Columns() const { return m_rows.columns; }
     int ColumnIndex(const QString& column) const { return m_rows.ColumnIndex(column); }
     QString DeclaredType(int column) const;
+    // The most characters a text column holds by its declared type ("VARCHAR(100)"); 0 for no limit.
+    int DeclaredLength(int column) const;
     QVariant ValueAt(int position, int column) const;  // a visible row, edits included
 
     // Checks run before an edit begins (the record lock): any that answers false refuses the edit.
     void AddEditCheck(std::function<bool(RowSet&)> check) { m_editChecks.push_back(std::move(check)); }
     // Checks run before a post; one may throw to stop it (the row stays in edit).
     void AddPostCheck(std::function<void(RowSet&)> check) { m_postChecks.push_back(std::move(check)); }
+    // Checks run before another row becomes current or the rows are read again (what hangs on the
+    // current row is saved first); one may throw to stop the move, which then does not happen.
+    void AddLeaveCheck(std::function<void(RowSet&)> check) { m_leaveChecks.push_back(std::move(check)); }
 
     // True when there is a current row to show or edit.
     bool HasCurrent() const { return IsOpen() && m_position >= 0; }
@@ -116,6 +121,7 @@ private:
     FilterTest ParseFilter(const QString& filter) const;  // throws DbError for a malformed one
     bool PassesFilter(int physicalRow) const;
     void CheckBrowseMode();  // posts a modified row, cancels an untouched one
+    void CheckLeave();       // the leave checks, before the current row changes
     void RebuildVisible();
     void SetState(State state);
     void Load(const QVariant& keepKey);
@@ -137,6 +143,7 @@ private:
     std::vector<int> m_changed;    // columns changed since Edit/Append
     std::vector<std::function<bool(RowSet&)>> m_editChecks;
     std::vector<std::function<void(RowSet&)>> m_postChecks;
+    std::vector<std::function<void(RowSet&)>> m_leaveChecks;
 };
 
 }  // namespace orvex

@@ -50,7 +50,7 @@ void RowSetModel::Follow(QItemSelectionModel* selection) {
                 try {
                     m_rows.SetPosition(current.row());  // posts a pending edit, which may fail
                 } catch (const Error& e) {
-                    ShowError(e.text());
+                    ShowError(e);
                 }
                 m_following = false;
                 if (m_rows.Position() != current.row()) toView(m_rows.Position());
@@ -81,6 +81,8 @@ QVariant RowSetModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return DisplayText(stored, column.shown);
+    // An editor opened on a cell starts from the text the cell shows (a name being renamed).
+    if (role == Qt::EditRole && column.shown == Shown::Plain) return DisplayText(stored, column.shown);
     if (role == Qt::TextAlignmentRole && column.shown == Shown::Money)
         return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
@@ -107,7 +109,7 @@ bool RowSetModel::setData(const QModelIndex& index, const QVariant& value, int r
         if (!m_rows.Edit()) return false;
         m_rows.SetValue(m_columns[index.column()].name, value.toString());
     } catch (const Error& e) {
-        ShowError(e.text());
+        ShowError(e);
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "core/db/Database.h"
@@ -134,6 +135,49 @@ TEST_F(FieldBindingTest, CancelAndReadOnlyAndEmptySets) {
     notes->setPlainText("x");
     EXPECT_EQ(notes->toPlainText(), "");
     EXPECT_EQ(rows.state(), RowSet::State::Browse);
+}
+
+// A text field takes no more than its column's declared length (notes: VARCHAR(50), pname:
+// VARCHAR(100)); the excess of a paste is cut where it went in. A longer text stored before shows
+// whole and may shrink, not grow.
+TEST_F(FieldBindingTest, TextsStopAtTheirColumnsDeclaredLength) {
+    EXPECT_EQ(name->maxLength(), 100);
+    notes->setFocus();
+    notes->moveCursor(QTextCursor::End);
+    notes->insertPlainText(QString(80, u'ж'));
+    EXPECT_EQ(notes->toPlainText(), "н" + QString(49, u'ж'));
+    EXPECT_EQ(notes->textCursor().position(), 50);
+    notes->moveCursor(QTextCursor::Start);
+    notes->insertPlainText(QStringLiteral("АБ"));
+    EXPECT_EQ(notes->toPlainText(), "н" + QString(49, u'ж')) << "full: nothing more goes in";
+    rows.Post();
+    EXPECT_EQ(StoredText("SELECT notes FROM pac WHERE pid=1"), "н" + QString(49, u'ж'));
+
+    db.Exec("UPDATE pac SET notes=\"" + QString(60, u'ф') + "\" WHERE pid=2");
+    rows.Requery();
+    rows.Next();
+    EXPECT_EQ(notes->toPlainText(), QString(60, u'ф'));
+    notes->moveCursor(QTextCursor::End);
+    notes->insertPlainText(QStringLiteral("x"));
+    EXPECT_EQ(notes->toPlainText(), QString(60, u'ф'));
+    notes->textCursor().deletePreviousChar();
+    rows.Post();
+    EXPECT_EQ(StoredText("SELECT notes FROM pac WHERE pid=2"), QString(59, u'ф'));
+}
+
+// A date field whose special value text stands for no date stores NULL when emptied.
+TEST_F(FieldBindingTest, AnEmptiedDateIsStoredAsNull) {
+    auto* optional = new QDateEdit(&form);
+    optional->setMinimumDate(QDate(1899, 12, 31));
+    optional->setSpecialValueText(QStringLiteral(" "));
+    new FieldBinding(rows, "fordat", optional, &form);
+    EXPECT_EQ(optional->date(), optional->minimumDate()) << "no date shows the special text";
+    optional->setDate(QDate(2007, 4, 2));
+    rows.Post();
+    EXPECT_EQ(db.Query("SELECT fordat FROM pac WHERE pid=1").Value(0, 0).toDouble(), 39174);
+    optional->setDate(optional->minimumDate());
+    rows.Post();
+    EXPECT_TRUE(db.Query("SELECT fordat FROM pac WHERE pid=1").Value(0, 0).isNull());
 }
 
 }  // namespace

@@ -305,6 +305,35 @@ TEST_F(RowSetTest, HooksCanRefuseAnEditAndStopAPost) {
     EXPECT_EQ(Stored("SELECT pname FROM pac WHERE pid=4").toString(), "Бондаренко");
 }
 
+// What hangs on the current row (a visit in edit under the patient) is saved before the row
+// changes; when that fails the row set stays where it is.
+TEST_F(RowSetTest, ALeaveCheckThatFailsKeepsTheCurrentRow) {
+    bool saved = false;
+    int checks = 0;
+    patients.AddLeaveCheck([&](RowSet&) {
+        ++checks;
+        if (!saved) throw DbError("attempt to write a readonly database");
+    });
+    patients.Open();
+    ASSERT_EQ(patients.Text("pname"), "Бондар");
+    const std::function<void()> moves[] = {
+        [&] { patients.Next(); },           [&] { patients.Last(); },
+        [&] { patients.Locate("pid", 1); }, [&] { patients.SetFilter("arch=0"); },
+        [&] { patients.Requery(); },        [&] { patients.Append(); },
+    };
+    for (const auto& move : moves) {
+        EXPECT_THROW(move(), DbError);
+        EXPECT_EQ(patients.Text("pname"), "Бондар");
+        EXPECT_EQ(patients.Count(), 4);
+        EXPECT_EQ(patients.state(), RowSet::State::Browse);
+    }
+    patients.SetPosition(0);  // no move, nothing to save
+    EXPECT_EQ(checks, 6);
+    saved = true;
+    patients.Next();
+    EXPECT_EQ(patients.Text("pname"), "Ґалаган");
+}
+
 TEST_F(RowSetTest, ModelShowsKindsAndFollowsTheRowSet) {
     RowSet visits(db);
     visits.SetSql("SELECT vidv.*, vidv.vdate+vidv.vtime AS moment, \"\" AS blank FROM vidv");
@@ -361,6 +390,16 @@ TEST_F(RowSetTest, ModelShowsKindsAndFollowsTheRowSet) {
     EXPECT_EQ(selection.currentIndex().row(), 1);
     selection.setCurrentIndex(model.index(0, 2), QItemSelectionModel::ClearAndSelect);
     EXPECT_EQ(visits.Position(), 0);
+}
+
+// An editor opened on a cell (a user's name being renamed) starts from the text the cell shows.
+TEST_F(RowSetTest, AnEditedCellStartsFromItsText) {
+    patients.Open();
+    RowSetModel model(patients, {{"pname", "Пацієнти"}});
+    model.SetEditable(true);
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::EditRole), QVariant("Бондар"));
+    EXPECT_TRUE(model.setData(model.index(0, 0), QStringLiteral("Бондаренко")));
+    EXPECT_EQ(patients.Text("pname"), "Бондаренко");
 }
 
 TEST(RowSetModelTest, DisplayTextOfStoredValues) {

@@ -1,19 +1,38 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
+#include <QTextLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
 
 #include "CardFileFixture.h"
 #include "core/Fmt.h"
+#include "core/MessageBoxPrompter.h"
+#include "core/TMainForm.h"
+#include "core/db/DateNumber.h"
 #include "core/db/RowSet.h"
 #include "patients/CardPage.h"
 #include "patients/TAddUser.h"
 #include "patients/TKartForm.h"
+#include "patients/VisitPage.h"
 #include "users/TDocSelForm.h"
 
 namespace orvex {
@@ -46,7 +65,35 @@ protected:
         });
         kart().NewPatient();
     }
+
+    // Runs `action` with the program's own message boxes in place of the scripted answers; `answer`
+    // gets the box that comes up and closes it.
+    void WithMessageBox(const std::function<void()>& action,
+                        const std::function<void(QMessageBox*)>& answer) {
+        MessageBoxPrompter boxes;
+        InstallPrompter(&boxes);
+        bool shown = false;
+        const QPointer<QTimer> watch = WhenModal([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            shown = box != nullptr;
+            if (box) answer(box);
+        });
+        action();
+        if (!shown) delete watch.data();
+        InstallPrompter(&prompts);
+        EXPECT_TRUE(shown) << "no message box";
+    }
+
+    QLineEdit* CardField(int line) { return qobject_cast<QLineEdit*>(kart().ui.card->ui.cardFields[line]); }
+    void MakeReadOnly(bool readOnly) {
+        ctx.db.ExecNative(readOnly ? QStringLiteral("PRAGMA query_only=1")
+                                   : QStringLiteral("PRAGMA query_only=0"));
+    }
 };
+
+const QString kReadOnly = QStringLiteral(
+    "База даних доступна лише для читання (файл або його папка захищені від запису), тому зміни не "
+    "збережено.");
 
 TEST_F(KartFormTest, RegisteredPatientsAreNumberedFromTheCounterAndShownInTheirGroup) {
     ctx.db.Exec(QStringLiteral("UPDATE opt SET cn=830"));
@@ -215,6 +262,325 @@ TEST_F(KartFormTest, TransferAndDeletion) {
         EXPECT_EQ(Scalar("SELECT count(*) FROM " + QString::fromLatin1(table)).toInt(), 0) << table;
     EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM pac")).toInt(), 1);
     EXPECT_EQ(network->sent, QStringList({"cardrefresh", "nznrefresh"}));
+}
+
+// Saving fails (a database that became read-only): whichever way the user leaves the edit, the
+// window stays where it was with the edit on screen, and nothing is lost once saving works again.
+TEST_F(KartFormTest, AFailedSaveKeepsTheWindowAndTheEditWhereverTheUserGoes) {
+    AddPatientRow(5, QStringLiteral("Бойко Марія"), 1);
+    AddPatientRow(6, QStringLiteral("Гнатюк Іван"), 1);
+    ctx.db.Exec(QStringLiteral("INSERT INTO vidv(pid,vdate,perv) VALUES(5,#4/2/2007#,True)"));
+    kart().show();
+    VisitPage& visits = *kart().ui.visits;
+    QPushButton* close = nullptr;
+    for (QPushButton* b : kart().findChildren<QPushButton*>())
+        if (b->text() == "Закрити") close = b;
+    ASSERT_TRUE(close);
+    const auto down = [this] {
+        kart().ui.PacList->setFocus();
+        QTest::keyClick(kart().ui.PacList, Qt::Key_Down);
+    };
+
+    const struct {
+        const char* way;
+        bool visit;  // the edit is a visit's (typed on the history page), else the card's
+        int page;    // the page the window stays on
+        std::function<void()> leave;
+    } ways[] = {
+        {"the Закрити button", false, 0, [&] { QTest::mouseClick(close, Qt::LeftButton); }},
+        {"the menu's Закрити", false, 0,
+         [&] { MenuItem(&kart(), QStringLiteral("Картка/Закрити"))->trigger(); }},
+        {"the program's end", false, 0, [&] { EXPECT_FALSE(windows.main->close()); }},
+        {"the next patient", false, 0, down},
+        {"the Закрити button", true, 1, [&] { QTest::mouseClick(close, Qt::LeftButton); }},
+        {"the next patient", true, 1, down},
+        {"a new visit", true, 1, [&] { MenuItem(&kart(), QStringLiteral("Відвідування/Нове"))->trigger(); }},
+        {"the history page, from the card page", true, 0,
+         [&] {
+             kart().ui.pages->setCurrentIndex(0);
+             kart().ui.pages->setCurrentIndex(1);
+         }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(std::string(w.way) + (w.visit ? " with a visit in edit" : " with a card in edit"));
+        list().Locate(QStringLiteral("pid"), 5);
+        kart().ui.pages->setCurrentIndex(w.visit ? 1 : 0);
+        QWidget* field = w.visit ? static_cast<QWidget*>(visits.ui.likuv) : CardField(0);
+        Type(field, QStringLiteral("Біль"));
+        MakeReadOnly(true);
+        prompts.Clear();
+        w.leave();
+        EXPECT_TRUE(kart().isVisible());
+        EXPECT_EQ(prompts.Texts(ScriptedPrompter::Kind::Error), QStringList{kReadOnly});
+        EXPECT_EQ(list().Int(QStringLiteral("pid")), 5);
+        EXPECT_EQ(kart().ui.pages->currentIndex(), w.page);
+        RowSet& edited = w.visit ? visits.visits() : list();
+        EXPECT_TRUE(edited.IsEditing());
+        EXPECT_EQ(edited.Text(w.visit ? QStringLiteral("likuv") : QStringLiteral("skargy")), "Біль");
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM vidv")).toInt(), 1);
+
+        MakeReadOnly(false);
+        kart().SaveChanges();
+        EXPECT_EQ(Scalar(w.visit ? QStringLiteral("SELECT likuv FROM vidv")
+                                 : QStringLiteral("SELECT skargy FROM pac WHERE pid=5"))
+                      .toString(),
+                  "Біль");
+        ctx.db.Exec(QStringLiteral("UPDATE vidv SET likuv=Null"));
+        ctx.db.Exec(QStringLiteral("UPDATE pac SET skargy=Null"));
+        kart().ui.visits->LoadVisits();
+        kart().ReloadPatientList();
+    }
+}
+
+// What the administrator alone may do, nobody else does, whatever starts it.
+TEST_F(KartFormTest, OnlyTheAdministratorTransfersAllPatientsAndChangesTheRegistrationDate) {
+    AddPatientRow(5, QStringLiteral("Бойко Марія"), 1);
+    AddPatientRow(6, QStringLiteral("Гнатюк Іван"), 1);
+    LogInAs(2);  // works for all doctors
+    kart().show();
+    bool offered = true;
+    OpenContextMenu(kart().ui.PacList->viewport(), QPoint(10, 10), [&](QMenu* menu) {
+        offered = Item(menu, QStringLiteral("Передати УСІХ пацієнтів лікарю"))->isEnabled();
+    });
+    EXPECT_FALSE(offered);
+    kart().TransferAllPatients(QStringLiteral("Коваленко Олена"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM pac WHERE uid=1")).toInt(), 2);
+
+    DateField* regdat = kart().ui.card->ui.regdat;
+    EXPECT_FALSE(regdat->isEnabled());
+    regdat->setDate(QDate(2010, 1, 1));  // not by the user's hand, and still refused
+    kart().SaveChanges();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT regdat FROM pac WHERE pid=5")).toDouble(),
+              DateNumber(QDate(2007, 4, 2)));
+    EXPECT_FALSE(list().IsEditing());
+}
+
+TEST_F(KartFormTest, ACardWithoutANameIsNotSaved) {
+    AddPatientRow(5, QStringLiteral("Бойко Марія"), 1);
+    AddPatientRow(6, QStringLiteral("Гнатюк Іван"), 1);
+    kart().show();
+    list().Locate(QStringLiteral("pid"), 5);
+    QLineEdit* name = kart().ui.card->ui.name;
+    for (const char* emptied : {"", "   "}) {
+        SCOPED_TRACE(std::string("name \"") + emptied + "\"");
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_Delete);
+        Type(name, QString::fromUtf8(emptied));
+        QTest::mouseClick(kart().ui.saveButton, Qt::LeftButton);
+        EXPECT_EQ(prompts.Texts(ScriptedPrompter::Kind::Warning),
+                  QStringList{"Ім`я пацієнта не може бути пустим !"});
+        EXPECT_TRUE(list().IsEditing());
+        EXPECT_EQ(name->text(), QString::fromUtf8(emptied));
+        // Nor is it saved by moving on: the list stays on the card.
+        kart().ui.PacList->setFocus();
+        QTest::keyClick(kart().ui.PacList, Qt::Key_Down);
+        EXPECT_EQ(list().Int(QStringLiteral("pid")), 5);
+        EXPECT_EQ(Name(5), "Бойко Марія");
+        prompts.Clear();
+        kart().CancelChanges();
+    }
+    EXPECT_EQ(name->text(), "Бойко Марія");
+}
+
+// Every bound field takes no more than its column holds, typed or pasted.
+TEST_F(KartFormTest, FieldsTakeNoMoreThanTheirColumnsHold) {
+    AddPatientRow(5, QStringLiteral("Бойко Марія"), 1);
+    kart().show();
+    const struct {
+        QLineEdit* field;
+        const char* column;
+        int declared;
+    } fields[] = {
+        {kart().ui.card->ui.name, "pname", 100},  // VARCHAR(100)
+        {CardField(7), "rentgen", 255},           // VARCHAR(255)
+        {CardField(8), "vita", 50},               // VARCHAR(50)
+    };
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.column);
+        f.field->setFocus();
+        f.field->selectAll();
+        QApplication::clipboard()->setText(QString(10000, u'ж'));
+        QTest::keyClick(f.field, Qt::Key_V, Qt::ControlModifier);
+        Type(f.field, QStringLiteral("ще"));
+        EXPECT_EQ(f.field->text().size(), f.declared);
+    }
+    kart().SaveChanges();
+    for (const auto& f : fields)
+        EXPECT_EQ(Scalar("SELECT length(" + QString::fromLatin1(f.column) + ") FROM pac").toInt(), f.declared)
+            << f.column;
+}
+
+// The card's and the visit's date fields: empty, they show nothing and their calendars open on
+// today's month without storing anything; a day chosen is stored, and Delete empties them again.
+TEST_F(KartFormTest, DateFieldsCanBeEmptiedAndTheirCalendarsOpenOnToday) {
+    AddPatientRow(5, QStringLiteral("Бойко Марія"), 1);
+    ctx.db.Exec(QStringLiteral("UPDATE pac SET regdat=Null"));
+    ctx.db.Exec(QStringLiteral("INSERT INTO vidv(pid,perv) VALUES(5,True)"));
+    kart().show();
+    const QDate today = QDate::currentDate();
+    const struct {
+        const char* name;
+        int page;
+        DateField* field;
+        const char* stored;
+    } fields[] = {
+        {"birth", 0, kart().ui.card->ui.birth, "SELECT birth FROM pac"},
+        {"regdat", 0, kart().ui.card->ui.regdat, "SELECT regdat FROM pac"},
+        {"vdate", 1, kart().ui.visits->ui.visitDate, "SELECT vdate FROM vidv"},
+    };
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.name);
+        kart().ui.pages->setCurrentIndex(f.page);
+        DateField* field = f.field;
+        const QString stored = QString::fromLatin1(f.stored);
+        EXPECT_TRUE(field->text().trimmed().isEmpty()) << field->text().toStdString();
+
+        const auto openCalendar = [field] {
+            QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 6, field->height() / 2));
+            return field->calendarWidget();
+        };
+        QCalendarWidget* calendar = openCalendar();
+        ASSERT_TRUE(calendar->isVisible());
+        EXPECT_EQ(calendar->yearShown(), today.year());
+        EXPECT_EQ(calendar->monthShown(), today.month());
+        SaveScreen(calendar->window(), QStringLiteral("calendar-empty-") + QString::fromLatin1(f.name));
+        calendar->window()->close();  // looked, chose nothing
+        EXPECT_TRUE(field->text().trimmed().isEmpty());
+        EXPECT_FALSE(list().IsEditing());
+        EXPECT_FALSE(kart().ui.visits->visits().IsEditing());
+
+        calendar = openCalendar();
+        QTest::keyClick(calendar->findChild<QTableView*>(), Qt::Key_Return);  // today, marked
+        EXPECT_FALSE(calendar->isVisible());
+        kart().SaveChanges();
+        EXPECT_EQ(Scalar(stored).toDouble(), DateNumber(today));
+
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Delete);
+        EXPECT_TRUE(field->text().trimmed().isEmpty());
+        kart().SaveChanges();
+        EXPECT_TRUE(Scalar(stored).isNull());
+    }
+    EXPECT_EQ(kart().ui.card->ui.age->text(), QString());
+    EXPECT_EQ(kart().ui.visits->ui.visitTabs->tabText(0), "?");
+}
+
+TEST_F(KartFormTest, CalendarsAndStandardTextsAreUkrainian) {
+    AddPatientRow(5, QStringLiteral("Бойко Марія"), 1);
+    kart().show();
+    QCalendarWidget* calendar = kart().ui.card->ui.birth->calendarWidget();
+    calendar->setCurrentPage(2007, 4);
+    const auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_TRUE(month);
+    EXPECT_EQ(month->text(), "квітень");
+    const QAbstractItemModel* days = calendar->findChild<QTableView*>()->model();
+    QStringList dayNames;
+    for (int column = 0; column < days->columnCount(); ++column) {
+        const QString name = days->index(0, column).data().toString();
+        if (!name.isEmpty()) dayNames << name;
+    }
+    EXPECT_EQ(dayNames, QStringList({"пн", "вт", "ср", "чт", "пт", "сб", "нд"})) << "weeks begin on Monday";
+
+    // An engine error: a short Ukrainian explanation, the engine's own words under the details.
+    Type(CardField(0), QStringLiteral("Біль"));
+    MakeReadOnly(true);
+    QString text, details, detailsButton;
+    WithMessageBox([&] { QTest::mouseClick(kart().ui.saveButton, Qt::LeftButton); },
+                   [&](QMessageBox* box) {
+                       text = box->text();
+                       details = box->detailedText();
+                       for (QAbstractButton* b : box->buttons())
+                           if (box->buttonRole(b) == QMessageBox::ActionRole) detailsButton = b->text();
+                       SaveScreen(box, QStringLiteral("error-read-only"));
+                       box->accept();
+                   });
+    EXPECT_EQ(text, kReadOnly);
+    EXPECT_TRUE(details.startsWith("attempt to write a readonly database")) << details.toStdString();
+    EXPECT_EQ(detailsButton, "Показати деталі...");
+    MakeReadOnly(false);
+    kart().CancelChanges();
+}
+
+TEST_F(KartFormTest, SmallThings) {
+    // An empty card file shows no registration date.
+    kart().show();
+    EXPECT_FALSE(kart().HasPatient());
+    EXPECT_TRUE(kart().ui.card->ui.regdat->text().trimmed().isEmpty())
+        << kart().ui.card->ui.regdat->text().toStdString();
+    kart().close();
+
+    AddPatientRow(5, QStringLiteral("Бойко-Ковальчук Марія-Олена Степанівна"), 1);
+    AddPatientRow(6, QStringLiteral("Гнатюк Іван"), 1);
+    ctx.db.Exec("UPDATE pac SET birth=" + SqlDate(QDate::currentDate().addYears(-51).addDays(-20)));
+    kart().show();
+    list().Locate(QStringLiteral("pid"), 5);
+
+    // "Вік: 51", with its blank.
+    QLabel* caption = nullptr;
+    for (QLabel* label : kart().ui.card->findChildren<QLabel*>())
+        if (label->text() == "Вік:") caption = label;
+    ASSERT_TRUE(caption);
+    QLabel* age = kart().ui.card->ui.age;
+    EXPECT_EQ(age->text(), "51");
+    const int captionEnd = caption->x() + caption->fontMetrics().horizontalAdvance(caption->text());
+    EXPECT_GE(age->x() - captionEnd, caption->fontMetrics().horizontalAdvance(u' '));
+
+    // The list shows whole names, can be widened, and keeps its width the next time.
+    const QString longest = QStringLiteral("Бойко-Ковальчук Марія-Олена Степанівна");
+    QTableView* patients = kart().ui.PacList;  // each card file's own
+    EXPECT_GE(patients->viewport()->width(), patients->fontMetrics().horizontalAdvance(longest) + 8);
+    const int wider = kart().ui.split->sizes()[0] + 40;
+    kart().ui.split->setSizes({wider, kart().ui.split->sizes()[1] - 40});
+    EXPECT_EQ(kart().ui.split->sizes()[0], wider);
+    kart().close();
+    windows.kart.reset();
+    windows.kart = std::make_unique<TKartForm>(ctx);
+    kart().show();
+    EXPECT_EQ(kart().ui.split->sizes()[0], wider);
+    patients = kart().ui.PacList;
+
+    // Deleting a patient asks with the warning icon; the transfer's question keeps its "?" on the
+    // line of its last word.
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    WithMessageBox([&] { MenuItem(&kart(), QStringLiteral("Картка/Видалити картку"))->trigger(); },
+                   [&](QMessageBox* box) {
+                       icon = box->icon();
+                       box->button(QMessageBox::No)->click();
+                   });
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM pac")).toInt(), 2);
+
+    list().Locate(QStringLiteral("pid"), 6);
+    QString question;
+    QFont font;
+    WithMessageBox(
+        [&] {
+            OpenContextMenu(patients->viewport(),
+                            patients->visualRect(patients->model()->index(1, 0)).center(), [](QMenu* menu) {
+                                Choose(menu, QStringLiteral("Передати пацієнта лікарю/Коваленко Олена"));
+                            });
+        },
+        [&](QMessageBox* box) {
+            const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            question = label->text();
+            font = label->font();
+            SaveScreen(box, QStringLiteral("transfer-question"));
+            box->button(QMessageBox::No)->click();
+        });
+    EXPECT_EQ(question.simplified(), "Переназначити усі направлення пацієнта на лікаря Коваленко Олена ?");
+    // However narrow the box, the "?" is never left alone on a line.
+    for (int width = 40; width < 600; width += 5) {
+        QTextLayout layout(question, font);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            EXPECT_NE(question.mid(line.textStart(), line.textLength()).trimmed(), "?") << width;
+        }
+        layout.endLayout();
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT uid FROM pac WHERE pid=6")).toInt(), 2);
+    SaveScreen(&kart(), QStringLiteral("kart-long-name"));
 }
 
 TEST_F(KartFormTest, Screenshot) {

@@ -1,19 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
 #include "CardFileFixture.h"
 #include "core/Lang.h"
+#include "core/db/DateNumber.h"
 #include "core/db/RowSet.h"
 #include "patients/TKartForm.h"
 #include "patients/VisitPage.h"
+#include "users/TLoginForm.h"
 
 namespace orvex {
 namespace {
@@ -142,6 +149,144 @@ TEST_F(VisitPageTest, AddingWhileTheServerIsUnreachableIsRefused) {
     EXPECT_EQ(prompts.Texts(),
               QStringList({"Не можна додавати направлення, оскільки відсутній зв`язок із сервером."}));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM vidv")).toInt(), 0);
+}
+
+// However the deletion of a visit is asked for, it needs the history right; and a visit put in edit
+// (as the template menus do on the newest visit) keeps its texts, date and price read-only.
+TEST_F(VisitPageTest, WithoutTheHistoryRightNothingDeletesOrChangesAVisit) {
+    ctx.db.Exec(QStringLiteral("INSERT INTO vidv(pid,vdate,perv,likuv) VALUES(5,#4/2/2007#,True,\"Огляд\")"));
+    LogInAs(2);  // works for all doctors, no history right
+    kart().hide();
+    kart().show();
+    kart().ui.visits->LoadVisits();
+    ASSERT_EQ(visits().Count(), 1);
+    VisitPage& page = *kart().ui.visits;
+
+    EXPECT_FALSE(page.ui.deleteVisitButton->isEnabled());
+    QAction* menuItem = MenuItem(&kart(), QStringLiteral("Відвідування/Видалити"));
+    ASSERT_TRUE(menuItem);
+    EXPECT_FALSE(menuItem->isEnabled());
+    menuItem->trigger();
+    bool tabItemEnabled = true;
+    OpenContextMenu(page.ui.visitTabs, page.ui.visitTabs->tabRect(0).center(), [&](QMenu* menu) {
+        QAction* item = Item(menu, QStringLiteral("Видалити відвідування"));
+        ASSERT_TRUE(item);
+        tabItemEnabled = item->isEnabled();
+    });
+    EXPECT_FALSE(tabItemEnabled);
+    EXPECT_TRUE(prompts.Texts().isEmpty());
+    page.DeleteVisit();  // started some other way
+    EXPECT_EQ(prompts.Texts(), QStringList{"У Вас не має прав на зміну історії хвороби !"});
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM vidv")).toInt(), 1);
+
+    ASSERT_TRUE(visits().Edit());
+    EXPECT_TRUE(page.ui.likuv->isReadOnly());
+    EXPECT_TRUE(page.ui.price->isReadOnly());
+    Type(page.ui.likuv, QStringLiteral(" і пломба"));
+    Type(page.ui.price, QStringLiteral("5"));
+    page.ui.visitHour->setValue(15);  // disabled for the user; a change from elsewhere is refused too
+    visits().Post();
+    const Rows stored = ctx.db.Query(QStringLiteral("SELECT likuv, sum, vtime FROM vidv"));
+    EXPECT_EQ(stored.Value(0, "likuv").toString(), "Огляд");
+    EXPECT_EQ(stored.Value(0, "sum").toDouble(), 0);
+    EXPECT_TRUE(stored.Value(0, "vtime").isNull());
+}
+
+TEST_F(VisitPageTest, TheTabMenuDeletesTheClickedVisitByTheButtonsRules) {
+    ctx.db.Exec(QStringLiteral("INSERT INTO vidv(pid,vdate,perv) VALUES(5,#4/2/2007#,True)"));
+    ctx.db.Exec(QStringLiteral("INSERT INTO vidv(pid,vdate,perv) VALUES(5,#4/5/2007#,False)"));
+    VisitPage& page = *kart().ui.visits;
+    page.LoadVisits();
+    ASSERT_EQ(page.ui.visitTabs->currentIndex(), 1);
+
+    QStringList items;
+    bool newVisitHasAction = true;
+    prompts.AnswerYes();
+    OpenContextMenu(page.ui.visitTabs, page.ui.visitTabs->tabRect(0).center(), [&](QMenu* menu) {
+        for (QAction* a : menu->actions()) items << a->text();
+        newVisitHasAction = Item(menu, QStringLiteral("Нове відвідування"))->isEnabled();
+        SaveScreen(menu, QStringLiteral("visit-tab-menu"));
+        Choose(menu, QStringLiteral("Видалити відвідування"));
+    });
+    EXPECT_EQ(items, QStringList({"Нове відвідування", "Видалити відвідування"}));
+    EXPECT_FALSE(newVisitHasAction);
+    EXPECT_EQ(prompts.Texts(), QStringList{"Ви дійсно бажаєте видалити відвідування 2 квітня 2007р. ?"});
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT vid FROM vidv")).toInt(), 2) << "the clicked visit goes";
+    EXPECT_EQ(network->sent.count(QStringLiteral("vidvrefresh")), 1);
+
+    // Edited on another workstation: refused with the button's message, nothing asked.
+    network->lockedElsewhere.insert(QStringLiteral("v2"));
+    OpenContextMenu(page.ui.visitTabs, page.ui.visitTabs->tabRect(0).center(),
+                    [](QMenu* menu) { Choose(menu, QStringLiteral("Видалити відвідування")); });
+    EXPECT_EQ(prompts.Texts().last(),
+              "Відвідування редагується іншим користувачом, або відсутній зв`язок з сервером!");
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM vidv")).toInt(), 1);
+}
+
+// The price field follows the money input rules: whatever is typed or pasted, the field shows the
+// amount that is stored, with two decimals.
+TEST_F(VisitPageTest, ThePriceShowsExactlyWhatIsStored) {
+    VisitPage& page = *kart().ui.visits;
+    page.AddVisit();
+    const struct {
+        const char* input;
+        bool pasted;
+        const char* shown;
+        double stored;
+    } cases[] = {
+        {"1 000,5", true, "1000,50", 1000.5},  // a blank and a missing decimal
+        {"12abc", false, "12,00", 12},         // letters after a number
+        {"abc", false, "0,00", 0},             // no number at all
+        {"1234", true, "12,34", 12.34},        // digits alone are kopecks
+        {"450,50", false, "450,50", 450.5},    // typed over the whole amount
+        {"7,999", false, "7,99", 7.99},        // a third decimal is not taken
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        page.ui.price->setFocus();
+        page.ui.price->selectAll();
+        if (c.pasted) {
+            QApplication::clipboard()->setText(QString::fromUtf8(c.input));
+            QTest::keyClick(page.ui.price, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            Type(page.ui.price, QString::fromUtf8(c.input));
+        }
+        EXPECT_EQ(page.ui.price->text(), QString::fromUtf8(c.shown));
+        page.SaveVisit();
+        EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT sum FROM vidv")).toDouble(), c.stored);
+        EXPECT_EQ(page.ui.price->text(), QString::fromUtf8(c.shown)) << "as read back";
+    }
+
+    // Emptied and left, the field shows the nothing it holds.
+    page.ui.price->selectAll();
+    QTest::keyClick(page.ui.price, Qt::Key_Delete);
+    EXPECT_EQ(page.ui.price->text(), "");
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(page.ui.price, &leave);
+    EXPECT_EQ(page.ui.price->text(), "0,00");
+    page.SaveVisit();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT sum FROM vidv")).toDouble(), 0);
+}
+
+TEST_F(VisitPageTest, WithoutTheFinanceRightNothingOfThePriceShows) {
+    Rights history;
+    history.vedit = true;
+    AddUser(QStringLiteral("Мельник Ганна"), history);
+    windows.login->Rebuild();
+    ctx.db.Exec(QStringLiteral("UPDATE pac SET uid=3"));
+    LogInAs(3);
+    kart().close();
+    kart().show();
+    kart().ui.pages->setCurrentIndex(1);
+    kart().ui.visits->AddVisit();
+    for (const QString& text : {QStringLiteral("Ціна лікування:"), QStringLiteral("грн.")}) {
+        for (QLabel* label : kart().findChildren<QLabel*>())
+            if (label->text() == text) {
+                EXPECT_FALSE(label->isVisible()) << text.toStdString();
+            }
+    }
+    EXPECT_FALSE(kart().ui.visits->ui.price->isVisible());
+    SaveScreen(&kart(), QStringLiteral("kart-visits-without-finance"));
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTest>
 
+#include "support/WindowTest.h"
 #include "users/TDocSelForm.h"
 #include "users/TLoginForm.h"
-#include "support/WindowTest.h"
 
 namespace orvex {
 namespace {
@@ -57,6 +59,26 @@ TEST_F(DocSelTest, CannotChooseWithoutDoctors) {
     });
     EXPECT_FALSE(windows.docSel->Choose().chosen);
     EXPECT_FALSE(enabled);
+}
+
+// Enter chooses, every time the dialog shows, even after "Відмінити" was clicked the time before.
+TEST_F(DocSelTest, EnterChoosesEachTimeTheDialogShows) {
+    CreateAll();
+    const int petrenko = AddUser(QStringLiteral("Петренко"), {});
+    windows.login->Rebuild();
+    ctx.user = {QStringLiteral("Адміністратор"), CurrentUser::kAdministrator, Rights::All()};
+    QPushButton* cancel = nullptr;
+    for (QPushButton* b : windows.docSel->findChildren<QPushButton*>())
+        if (b->text() == "Відмінити") cancel = b;
+    ASSERT_TRUE(cancel);
+    WhenModal([cancel] { QTest::mouseClick(cancel, Qt::LeftButton); });
+    EXPECT_FALSE(windows.docSel->Choose().chosen);
+    for (int time = 0; time < 2; ++time) {
+        WhenModal([] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return); });
+        const TDocSelForm::Choice choice = windows.docSel->Choose();
+        EXPECT_TRUE(choice.chosen) << time;
+        EXPECT_EQ(choice.number, petrenko);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -7,16 +8,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 #include "core/Fmt.h"
 #include "core/Lang.h"
 #include "core/db/Database.h"
+#include "core/db/DateNumber.h"
 #include "core/db/RowSet.h"
+#include "support/WindowTest.h"
 #include "users/Digest.h"
 #include "users/TLoginForm.h"
 #include "users/TPassForm.h"
 #include "users/TUserCfgForm.h"
-#include "support/WindowTest.h"
 
 namespace orvex {
 namespace {
@@ -204,8 +207,90 @@ TEST_F(UsersTest, RenamesAndSavesRightsAndRoomsAndRebuildsTheLoginListOnClose) {
     form->accept();
 
     EXPECT_EQ(User(QStringLiteral("Петренко-Коваль")).Count(), 1);
-    EXPECT_EQ(ctx.logins.Names(),
-              QStringList({"Адміністратор", "Іваненко", "Петренко-Коваль"}));
+    EXPECT_EQ(ctx.logins.Names(), QStringList({"Адміністратор", "Іваненко", "Петренко-Коваль"}));
+}
+
+QPushButton* Button(QWidget* window, const QString& text) {
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->text() == text) return b;
+    ADD_FAILURE() << text.toStdString();
+    return nullptr;
+}
+
+// "Перейменувати" opens the name's editor on the name; a name another user has, in any letters, or
+// no name is refused without a word, as "Додати користувача" refuses it, and the user keeps his name.
+TEST_F(UsersTest, RenamingStartsFromTheNameAndRefusesAnotherUsersName) {
+    AddUser(QStringLiteral("Петренко Іван"), {});
+    AddUser(QStringLiteral("Іваненко"), {});
+    form->show();
+    Select(QStringLiteral("Іваненко"));
+    const auto rename = [this](const QString& typed) {
+        QTest::mouseClick(Button(form, QStringLiteral("Перейменувати")), Qt::LeftButton);
+        auto* editor = qobject_cast<QLineEdit*>(form->list->indexWidget(form->list->currentIndex()));
+        EXPECT_TRUE(editor);
+        if (!editor) return QString();
+        const QString shown = editor->text();
+        editor->selectAll();
+        Type(editor, typed);
+        QTest::mouseClick(Button(form, QStringLiteral("Зберегти зміни")), Qt::LeftButton);
+        return shown;
+    };
+    const struct {
+        const char* typed;
+        const char* stored;
+    } renames[] = {
+        {"петренко іван", "Іваненко"},  // another user's name
+        {"ПЕТРЕНКО ІВАН", "Іваненко"},
+        {"   ", "Іваненко"},       // no name
+        {"ІВАНЕНКО", "ІВАНЕНКО"},  // the own name in other letters
+        {"Іваненко-Коваль", "Іваненко-Коваль"},
+    };
+    QString before = QStringLiteral("Іваненко");
+    for (const auto& r : renames) {
+        SCOPED_TRACE(r.typed);
+        EXPECT_EQ(rename(QString::fromUtf8(r.typed)), before) << "the editor opens on the name";
+        const QString stored = QString::fromUtf8(r.stored);
+        EXPECT_EQ(User(stored).Count(), 1);
+        EXPECT_EQ(form->list->currentIndex().data().toString(), stored);
+        EXPECT_EQ(UserCount(), 2);
+        before = stored;
+    }
+    EXPECT_TRUE(prompts.Texts().isEmpty());
+    EXPECT_EQ(User(QStringLiteral("Петренко Іван")).Count(), 1);
+}
+
+// The birth date: empty shows nothing and stores NULL, its calendar opens on today, and Delete
+// empties it again. The room, kept with the user, is not shown.
+TEST_F(UsersTest, TheBirthDateMayBeEmptyAndTheRoomIsNotShown) {
+    AddUser(QStringLiteral("Петренко"), {});
+    form->show();
+    Select(QStringLiteral("Петренко"));
+    for (QLabel* label : form->findChildren<QLabel*>()) {
+        if (label->text().startsWith(QStringLiteral("Кімната"))) {
+            EXPECT_FALSE(label->isVisible());
+        }
+    }
+    EXPECT_FALSE(form->room->isVisible());
+    SaveScreen(form, QStringLiteral("users-window"));
+
+    DateField* birth = form->birth;
+    EXPECT_TRUE(birth->text().trimmed().isEmpty());
+    QTest::mouseClick(birth, Qt::LeftButton, {}, QPoint(birth->width() - 6, birth->height() / 2));
+    QCalendarWidget* calendar = birth->calendarWidget();
+    ASSERT_TRUE(calendar->isVisible());
+    EXPECT_EQ(calendar->yearShown(), QDate::currentDate().year());
+    EXPECT_EQ(calendar->monthShown(), QDate::currentDate().month());
+    calendar->window()->close();
+    EXPECT_EQ(form->rows().state(), RowSet::State::Browse) << "looking stores nothing";
+
+    birth->setFocus();
+    birth->SetValue(QDate(1980, 5, 17));  // as a day picked in the calendar
+    form->PostChanges();
+    EXPECT_EQ(User(QStringLiteral("Петренко")).Value(0, QStringLiteral("birth")).toDouble(),
+              DateNumber(QDate(1980, 5, 17)));
+    QTest::keyClick(birth, Qt::Key_Delete);
+    form->PostChanges();
+    EXPECT_TRUE(User(QStringLiteral("Петренко")).Value(0, QStringLiteral("birth")).isNull());
 }
 
 }  // namespace
