@@ -243,7 +243,8 @@ QWidget* TMainForm::BuildDayPanel() {
     ui.dayGrid->viewport()->installEventFilter(this);
     connect(ui.dayPanel, &DayGridPanel::bookingPanelShown, this,
             [this](bool shown) { ui.calendar->setEnabled(!shown); });
-    connect(ui.dayPanel, &DayGridPanel::reloadRequested, this, [this] { Guarded([this] { ReloadDayGrid(); }); });
+    connect(ui.dayPanel, &DayGridPanel::reloadRequested, this,
+            [this] { Guarded([this] { ReloadDayGrid(); }); });
     v->addWidget(ui.dayPanel, 1);
 
     ui.lockTestPanel = new QWidget(panel);

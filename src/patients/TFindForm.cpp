@@ -86,8 +86,10 @@ void TFindForm::Prepare(int mode) {
                                         : QStringLiteral("Вибрати пацієнта"));
     ui.doctor->clear();
     QStringList doctors = m_ctx.logins.Names();
-    if (!doctors.isEmpty()) doctors[0] = QStringLiteral("Довільний");
-    else doctors << QStringLiteral("Довільний");
+    if (!doctors.isEmpty())
+        doctors[0] = QStringLiteral("Довільний");
+    else
+        doctors << QStringLiteral("Довільний");
     ui.doctor->addItems(doctors);
     ui.doctor->setCurrentIndex(0);
     ui.action->setEnabled(false);

@@ -215,7 +215,8 @@ void TKartForm::BuildMenus() {
     manager->setEnabled(false);
     QAction* search = card->addAction(QStringLiteral("Пошук пацієнта"), this, &TKartForm::SearchPatients);
     search->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
-    QAction* appoint = card->addAction(QStringLiteral("Назначити пацієнта"), this, &TKartForm::AppointPatient);
+    QAction* appoint =
+        card->addAction(QStringLiteral("Назначити пацієнта"), this, &TKartForm::AppointPatient);
     m_patientActions.append(appoint);
     card->addSeparator();
     card->addAction(QStringLiteral("Закрити"), this, &QWidget::close);
@@ -524,7 +525,8 @@ void TKartForm::ShowAppointments() {
 
 void TKartForm::AddReminder() {
     if (!HasPatient() || !m_ctx.windows.newNagad) return;
-    m_ctx.windows.newNagad->Ask(QDate::currentDate(), m_patients->Text(QStringLiteral("pname")), CurrentPid());
+    const QString name = m_patients->Text(QStringLiteral("pname"));
+    m_ctx.windows.newNagad->Ask(QDate::currentDate(), name, CurrentPid());
 }
 
 void TKartForm::SearchPatients() {

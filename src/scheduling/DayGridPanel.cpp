@@ -1,5 +1,6 @@
 #include "scheduling/DayGridPanel.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
 #include <QEvent>
@@ -70,7 +71,8 @@ DayGridPanel::DayGridPanel(Context& ctx, QWidget* parent) : QWidget(parent), m_c
     v->addWidget(ui.title);
 
     ui.grid = new QTableWidget(0, 2, this);
-    ui.grid->setHorizontalHeaderLabels({QStringLiteral("Прізвище, ім`я, по-батькові"), QStringLiteral("Час")});
+    ui.grid->setHorizontalHeaderLabels(
+        {QStringLiteral("Прізвище, ім`я, по-батькові"), QStringLiteral("Час")});
     ui.grid->verticalHeader()->hide();
     ui.grid->verticalHeader()->setDefaultSectionSize(24);
     ui.grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -246,7 +248,8 @@ void DayGridPanel::ShowMenu(const QPoint& at) {
     if (row >= 0) ui.grid->selectRow(row);
     const bool patient = row >= 0 && !LabelAt(row).isEmpty();
     QMenu menu(this);
-    menu.addAction(QStringLiteral("Відмінити назначення"), this, &DayGridPanel::CancelSelected)->setEnabled(patient);
+    menu.addAction(QStringLiteral("Відмінити назначення"), this, &DayGridPanel::CancelSelected)
+        ->setEnabled(patient);
     menu.addAction(QStringLiteral("Переназначити"), this, &DayGridPanel::MoveSelected)->setEnabled(patient);
     menu.exec(ui.grid->viewport()->mapToGlobal(at));
 }
@@ -350,6 +353,7 @@ void DayGridPanel::Book(const QString& name) {
 void DayGridPanel::CancelBooking() {
     if (!m_booking) return;
     ui.patient->hidePopup();
+    ui.patient->completer()->popup()->hide();
     ui.patient->hide();
     ui.timePanel->hide();
     m_booking = false;

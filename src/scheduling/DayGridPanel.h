@@ -26,9 +26,9 @@ public:
     QDate day() const { return m_day; }
 
     bool IsBooking() const { return m_booking; }
-    void Activate(int row);        // double click or Enter
-    void CancelSelected();         // "Відмінити назначення", Delete
-    void MoveSelected();           // "Переназначити"
+    void Activate(int row);  // double click or Enter
+    void CancelSelected();   // "Відмінити назначення", Delete
+    void MoveSelected();     // "Переназначити"
     void OpenBookingPanel(int row);
     void AcceptBooking();
     void CancelBooking();

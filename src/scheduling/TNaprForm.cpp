@@ -1,7 +1,7 @@
 #include "scheduling/TNaprForm.h"
 
-#include <QGroupBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -92,7 +92,8 @@ void TNaprForm::Refresh() {
         };
         ui.list->setItem(r, 0, new QTableWidgetItem(date("regdat")));
         ui.list->setItem(r, 1, new QTableWidgetItem(date("ond")));
-        ui.list->setItem(r, 2, new QTableWidgetItem(AppointmentTimeText(m_rows.Value(r, QStringLiteral("ont")))));
+        ui.list->setItem(r, 2,
+                         new QTableWidgetItem(AppointmentTimeText(m_rows.Value(r, QStringLiteral("ont")))));
     }
     if (m_rows.Count() > 0) ui.list->selectRow(0);
     ShowCurrent();

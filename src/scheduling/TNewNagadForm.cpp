@@ -19,7 +19,7 @@ namespace orvex {
 
 TNewNagadForm::TNewNagadForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
     setWindowTitle(QStringLiteral("Нове нагадування"));
-    resize(520, 220);
+    resize(520, 190);
     auto* v = new QVBoxLayout(this);
     auto* form = new QGridLayout;
     ui.patient = new QLineEdit(this);

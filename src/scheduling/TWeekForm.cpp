@@ -1,5 +1,6 @@
 #include "scheduling/TWeekForm.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -42,7 +43,8 @@ const QColor kOtherPatient(120, 120, 120);
 class BadgeDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         const int count = LabelCount(index.data(kEntriesRole).toString());
         QStyleOptionViewItem narrowed = option;
         if (count > 1) narrowed.rect.setRight(option.rect.right() - 22);
@@ -97,13 +99,16 @@ TWeekForm::TWeekForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx
     resize(1000, 700);
     auto* outer = new QHBoxLayout(this);
 
-    auto* side = new QVBoxLayout;
+    auto* sidePane = new QWidget(this);
+    sidePane->setFixedWidth(232);
+    auto* side = new QVBoxLayout(sidePane);
+    side->setContentsMargins(0, 0, 0, 0);
     ui.calendar = new QCalendarWidget(this);
     ui.calendar->setLocale(QLocale(QLocale::Ukrainian, QLocale::Ukraine));
     ui.calendar->setFirstDayOfWeek(Qt::Monday);
     ui.calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     ui.calendar->setGridVisible(true);
-    ui.calendar->setFixedWidth(250);
+    ui.calendar->setFixedWidth(232);
     connect(ui.calendar, &QCalendarWidget::clicked, this, [this] { Guarded([this] { Reload(); }); });
     side->addWidget(ui.calendar);
     ui.doctorLabel = new QLabel(QStringLiteral("Графік для лікаря:"), this);
@@ -120,9 +125,10 @@ TWeekForm::TWeekForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx
     ui.infoList = new QTableWidget(0, 2, ui.info);
     ui.infoList->setHorizontalHeaderLabels({QStringLiteral("Пацієнт"), QStringLiteral("Лікар")});
     ui.infoList->verticalHeader()->hide();
-    ui.infoList->horizontalHeader()->setStretchLastSection(true);
+    ui.infoList->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    ui.infoList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui.infoList->setWordWrap(false);
     ui.infoList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ui.infoList->setColumnWidth(0, 130);
     infoLayout->addWidget(ui.infoList);
     side->addWidget(ui.info, 1);
     side->addStretch(0);
@@ -134,12 +140,13 @@ TWeekForm::TWeekForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx
     connect(ui.close, &QPushButton::clicked, this, &QWidget::close);
     side->addWidget(ui.print);
     side->addWidget(ui.close);
-    outer->addLayout(side);
+    outer->addWidget(sidePane);
 
     auto* main = new QVBoxLayout;
     ui.hintPanel = new QWidget(this);
     ui.hintPanel->setObjectName(QStringLiteral("hintPanel"));
-    ui.hintPanel->setStyleSheet(QStringLiteral("#hintPanel { background: #fff4c2; border: 1px solid #d9b84a; }"));
+    ui.hintPanel->setStyleSheet(
+        QStringLiteral("#hintPanel { background: #fff4c2; border: 1px solid #d9b84a; }"));
     ui.hintPanel->setAttribute(Qt::WA_StyledBackground);
     auto* hintRow = new QHBoxLayout(ui.hintPanel);
     ui.hint = new QLabel(
@@ -165,9 +172,12 @@ TWeekForm::TWeekForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx
     ui.grid->setSelectionMode(QAbstractItemView::SingleSelection);
     ui.grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     ui.grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    ui.grid->setWordWrap(false);
+    // Names wrap at the blank rather than lose their ends: the days are narrow.
+    ui.grid->setWordWrap(true);
+    ui.grid->setTextElideMode(Qt::ElideNone);
+    ui.grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui.grid->verticalHeader()->setFixedWidth(50);
-    ui.grid->verticalHeader()->setDefaultSectionSize(24);
+    ui.grid->verticalHeader()->setDefaultSectionSize(34);
     ui.grid->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     ui.grid->horizontalHeader()->setMinimumHeight(40);
     ui.grid->setMouseTracking(true);
@@ -192,7 +202,8 @@ TWeekForm::TWeekForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx
             [this](const QString& text) { ui.accept->setEnabled(!text.isEmpty()); });
     ui.minutePanel = new QWidget(this);
     ui.minutePanel->setObjectName(QStringLiteral("minutePanel"));
-    ui.minutePanel->setStyleSheet(QStringLiteral("#minutePanel { background: #e8eef7; border: 1px solid #9fb3d1; }"));
+    ui.minutePanel->setStyleSheet(
+        QStringLiteral("#minutePanel { background: #e8eef7; border: 1px solid #9fb3d1; }"));
     ui.minutePanel->setAttribute(Qt::WA_StyledBackground);
     auto* m = new QHBoxLayout(ui.minutePanel);
     m->setContentsMargins(4, 2, 4, 2);
@@ -383,7 +394,8 @@ void TWeekForm::ShowInfo() {
         return;
     }
     ui.infoWhen->setText(QStringLiteral("Дата / час: ") +
-                         DayOfColumn(column).toString(QStringLiteral("dd.MM.yyyy")) + u' ' + m_rows[row].label);
+                         DayOfColumn(column).toString(QStringLiteral("dd.MM.yyyy")) + u' ' +
+                         m_rows[row].label);
     const QStringList entries = cell.split(u'|');
     ui.infoList->setRowCount(int(entries.size()));
     for (int i = 0; i < entries.size(); ++i) {
@@ -399,7 +411,8 @@ bool TWeekForm::eventFilter(QObject* watched, QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
         if (watched == ui.grid && enter && !m_panelOpen) {
-            if (CellEntries(ui.grid->currentRow(), ui.grid->currentColumn()).isEmpty()) OpenMinutePanel(false);
+            if (CellEntries(ui.grid->currentRow(), ui.grid->currentColumn()).isEmpty())
+                OpenMinutePanel(false);
             return true;
         }
         if (m_panelOpen && (watched == ui.minute || watched == ui.patient->lineEdit())) {
@@ -504,6 +517,7 @@ void TWeekForm::CancelPanel() {
     if (!m_panelOpen) return;
     m_panelOpen = false;
     ui.patient->hidePopup();
+    ui.patient->completer()->popup()->hide();
     ui.patient->clear();
     ui.patient->hide();
     ui.minutePanel->hide();
@@ -563,7 +577,8 @@ QMenu* TWeekForm::BuildCellMenu() {
     AddEntryItem(menu, QStringLiteral("Картка пацієнта"), cell, doctor, &TWeekForm::OpenCard);
     AddEntryItem(menu, QStringLiteral("Переназначити пацієнта"), cell, doctor, &TWeekForm::StartMove);
     AddEntryItem(menu, QStringLiteral("Відмінити назначення"), cell, doctor, &TWeekForm::CancelOne);
-    AddEntryItem(menu, QStringLiteral("Відмінити усі назначення пацієнта"), cell, doctor, &TWeekForm::CancelAll);
+    AddEntryItem(menu, QStringLiteral("Відмінити усі назначення пацієнта"), cell, doctor,
+                 &TWeekForm::CancelAll);
     menu->addSeparator();
     QAction* onTop = menu->addAction(QStringLiteral("Показувати зверху усіх вікон"));
     onTop->setCheckable(true);

@@ -29,8 +29,8 @@ class TWeekForm : public QDialog {
 public:
     explicit TWeekForm(Context& ctx, QWidget* parent = nullptr);
 
-    void OpenModal(const QDate& day);                                    // the main window's menu
-    void OpenForBooking(const QString& name, const QDate& day);          // the card file's patient
+    void OpenModal(const QDate& day);                                     // the main window's menu
+    void OpenForBooking(const QString& name, const QDate& day);           // the card file's patient
     void OpenForMove(qint64 nid, const QString& name, const QDate& day);  // the day grid's booking
 
     void Reload();  // the calendar's week

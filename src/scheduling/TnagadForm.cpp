@@ -72,9 +72,11 @@ TnagadForm::TnagadForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(c
     ui.list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui.list->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui.list->setSelectionMode(QAbstractItemView::SingleSelection);
-    ui.list->horizontalHeader()->setStretchLastSection(true);
     ui.list->setWordWrap(false);
-    for (const auto& [column, width] : {std::pair{0, 85}, {1, 190}, {2, 230}, {3, 100}, {4, 50}})
+    ui.list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The reminder's text takes what the other columns leave.
+    ui.list->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    for (const auto& [column, width] : {std::pair{0, 85}, {1, 170}, {3, 95}, {4, 45}, {5, 150}})
         ui.list->setColumnWidth(column, width);
     main->addWidget(ui.list, 1);
     auto* buttons = new QHBoxLayout;
@@ -136,13 +138,14 @@ void TnagadForm::Reload() {
     if (position > 0) doctor = m_ctx.logins.UserNumberAt(position);
     // Without the right to all doctors the list is the user's own, whatever the selector says.
     if (!m_ctx.user.rights.allreg) doctor = m_ctx.user.number;
-    m_rows = m_ctx.db.Query(ReminderListSql(day(), ReminderPeriod(ui.period->currentIndex()), doctor,
-                                            ui.showDone->isChecked()));
+    m_rows = m_ctx.db.Query(
+        ReminderListSql(day(), ReminderPeriod(ui.period->currentIndex()), doctor, ui.showDone->isChecked()));
     ui.list->setRowCount(m_rows.Count());
     for (int r = 0; r < m_rows.Count(); ++r) {
         const bool done = m_rows.Value(r, QStringLiteral("done")).toBool();
         const QStringList cells = {
-            DateOfNumber(m_rows.Value(r, QStringLiteral("dat")).toDouble()).toString(QStringLiteral("dd.MM.yyyy")),
+            DateOfNumber(m_rows.Value(r, QStringLiteral("dat")).toDouble())
+                .toString(QStringLiteral("dd.MM.yyyy")),
             m_rows.Value(r, QStringLiteral("pname")).toString(),
             m_rows.Value(r, QStringLiteral("txt")).toString(),
             m_rows.Value(r, QStringLiteral("tel")).toString(),

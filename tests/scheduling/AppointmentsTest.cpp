@@ -160,6 +160,7 @@ TEST_F(AppointmentsTest, AnsweringCancelToTheOfferedPatientBooksAndRegistersNobo
     prompts.Clear();
     prompts.AnswerNo();
     SetPlaces(2);
+    db.Exec("UPDATE opt SET cn=50");
     EXPECT_TRUE(BookAppointment(Desk(), "Іваненко", QTime(11, 0), kDay));
     EXPECT_EQ(Count("SELECT * FROM pac WHERE pname=\"Іваненко\""), 1);
     prompts.Clear();
