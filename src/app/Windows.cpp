@@ -11,7 +11,12 @@
 #include "network/TNetForm.h"
 #include "patients/TAddUser.h"
 #include "patients/TKartForm.h"
+#include "patients/TFindForm.h"
 #include "patients/TKartFormulaForm.h"
+#include "scheduling/TNaprForm.h"
+#include "scheduling/TNewNagadForm.h"
+#include "scheduling/TWeekForm.h"
+#include "scheduling/TnagadForm.h"
 #include "users/TDocSelForm.h"
 #include "users/TLoginForm.h"
 #include "users/TPassForm.h"
@@ -38,8 +43,10 @@ void CreateWindows(Context& ctx, const std::function<void(const QString&)>& stag
     w.about->ui.version->setText(VersionText());
 
     next("звіти...");
+    w.nagad = std::make_unique<TnagadForm>(ctx);
 
     next("історії хворіб...");
+    w.newNagad = std::make_unique<TNewNagadForm>(ctx);
     w.userCfg = std::make_unique<TUserCfgForm>(ctx);
     w.pass = std::make_unique<TPassForm>();
 
@@ -54,7 +61,10 @@ void CreateWindows(Context& ctx, const std::function<void(const QString&)>& stag
 
     next("фін. облік...");
     next("меню...");
+    w.find = std::make_unique<TFindForm>(ctx);
+    w.week = std::make_unique<TWeekForm>(ctx);
     next("направлення...");
+    w.napr = std::make_unique<TNaprForm>(ctx);
     next("завантаження ...");
 }
 
@@ -65,6 +75,11 @@ Windows::~Windows() {
 }
 
 void Windows::Clear() {
+    napr.reset();
+    week.reset();
+    find.reset();
+    newNagad.reset();
+    nagad.reset();
     kartFormula.reset();
     addUser.reset();
     docSel.reset();

@@ -19,6 +19,11 @@ class TDocSelForm;
 class TKartForm;
 class TKartFormulaForm;
 class TAddUser;
+class TFindForm;
+class TWeekForm;
+class TnagadForm;
+class TNewNagadForm;
+class TNaprForm;
 
 // The single instance of every window, created once at start-up and kept until the program ends.
 // Windows open each other only through here; a window not built yet is null. Shared state (the
@@ -42,6 +47,11 @@ struct Windows {
     std::unique_ptr<TDocSelForm> docSel;
     std::unique_ptr<TAddUser> addUser;
     std::unique_ptr<TKartFormulaForm> kartFormula;
+    std::unique_ptr<TnagadForm> nagad;
+    std::unique_ptr<TNewNagadForm> newNagad;
+    std::unique_ptr<TFindForm> find;
+    std::unique_ptr<TWeekForm> week;
+    std::unique_ptr<TNaprForm> napr;
 
     // Destroys every window: dialogs first, the main and connection windows last.
     void Clear();

@@ -33,8 +33,12 @@
 #include "core/TAboutForm.h"
 #include "core/TMainOptionsForm.h"
 #include "patients/PatientList.h"
+#include "patients/TFindForm.h"
 #include "patients/TKartForm.h"
+#include "scheduling/DayGridPanel.h"
 #include "scheduling/DueReminders.h"
+#include "scheduling/TWeekForm.h"
+#include "scheduling/TnagadForm.h"
 #include "users/Accounts.h"
 #include "users/TLoginForm.h"
 #include "users/TPassForm.h"
@@ -88,7 +92,10 @@ TMainForm::TMainForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx
     NagadTimer = new RefreshTimer([&n](bool) { Q_EMIT n.reminderRefresh(); }, this);
     // What this window shows itself: the day's appointments and the reminder button. The week
     // schedule and the patient's appointment list reload on the appointment refresh too.
-    connect(&n, &Notifications::appointmentRefresh, this, [this] { Guarded([this] { ReloadDayGrid(); }); });
+    // A booking being typed is not disturbed: the panel reloads the grid when it closes.
+    connect(&n, &Notifications::appointmentRefresh, this, [this] {
+        if (!ui.dayPanel->IsBooking()) Guarded([this] { ReloadDayGrid(); });
+    });
     connect(&n, &Notifications::reminderRefresh, this, &TMainForm::ShowReminders);
 
     const bool debug = m_ctx.netDebug;
@@ -135,9 +142,10 @@ void TMainForm::BuildMenus() {
     const QString r = QStringLiteral("Реєстратура");
     AddItem(reg, r, QStringLiteral("Картотека"), &TMainForm::OpenCardFile,
             QKeySequence(QStringLiteral("Ctrl+K")));
-    AddItem(reg, r, QStringLiteral("Пошук"), nullptr, QKeySequence(QStringLiteral("Ctrl+F")));
-    AddItem(reg, r, QStringLiteral("Тижневий графік"), nullptr, QKeySequence(QStringLiteral("Ctrl+W")));
-    AddItem(reg, r, QStringLiteral("Нагадування"), nullptr);
+    AddItem(reg, r, QStringLiteral("Пошук"), &TMainForm::OpenSearch, QKeySequence(QStringLiteral("Ctrl+F")));
+    AddItem(reg, r, QStringLiteral("Тижневий графік"), &TMainForm::OpenWeek,
+            QKeySequence(QStringLiteral("Ctrl+W")));
+    AddItem(reg, r, QStringLiteral("Нагадування"), &TMainForm::OpenReminders);
 
     QMenu* rep = menuBar()->addMenu(QStringLiteral("&Звіт"));
     const QString z = QStringLiteral("Звіт");
@@ -204,7 +212,7 @@ QWidget* TMainForm::BuildLeftPanel() {
     ui.reminderButton = Button(QStringLiteral("Нагадування"), panel);
     ui.reminderButton->setToolTip(QStringLiteral("Переглянути нагадування"));
     ui.reminderButton->setStyleSheet(QStringLiteral("QPushButton { color: #b00020; font-weight: bold; }"));
-    ui.reminderButton->setEnabled(false);  // the reminders window comes with scheduling
+    connect(ui.reminderButton, &QPushButton::clicked, this, &TMainForm::OpenReminders);
     ui.reminderButton->hide();
     v->addWidget(ui.reminderButton);
 
@@ -213,11 +221,11 @@ QWidget* TMainForm::BuildLeftPanel() {
     ui.printButton = Button(QStringLiteral("Друк"), panel);
     ui.searchButton = Button(QStringLiteral("Пошук пацієнтів"), panel);
     connect(ui.cardButton, &QPushButton::clicked, this, &TMainForm::OpenCardFile);
-    v->addWidget(ui.cardButton);
-    for (QPushButton* button : {ui.weekButton, ui.printButton, ui.searchButton}) {
-        button->setEnabled(false);  // their windows come with later parts of the program
+    connect(ui.weekButton, &QPushButton::clicked, this, &TMainForm::OpenWeek);
+    connect(ui.searchButton, &QPushButton::clicked, this, &TMainForm::OpenSearch);
+    ui.printButton->setEnabled(false);  // the day list prints with the report engine
+    for (QPushButton* button : {ui.cardButton, ui.weekButton, ui.printButton, ui.searchButton})
         v->addWidget(button);
-    }
     v->addStretch(1);
     ui.exitButton = Button(QStringLiteral("Вихід"), panel);
     connect(ui.exitButton, &QPushButton::clicked, this, &TMainForm::close);
@@ -230,13 +238,14 @@ QWidget* TMainForm::BuildDayPanel() {
     auto* v = new QVBoxLayout(panel);
     v->setContentsMargins(0, 0, 0, 0);
 
-    ui.dayGrid = new QTableWidget(0, 2, panel);
-    ui.dayGrid->setHorizontalHeaderLabels({QStringLiteral("Час"), QStringLiteral("Пацієнт")});
-    ui.dayGrid->verticalHeader()->hide();
-    ui.dayGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ui.dayGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui.dayPanel = new DayGridPanel(m_ctx, panel);
+    ui.dayGrid = ui.dayPanel->ui.grid;
     ui.dayGrid->viewport()->installEventFilter(this);
-    v->addWidget(ui.dayGrid, 1);
+    connect(ui.dayPanel, &DayGridPanel::bookingPanelShown, this,
+            [this](bool shown) { ui.calendar->setEnabled(!shown); });
+    connect(ui.dayPanel, &DayGridPanel::reloadRequested, this,
+            [this] { Guarded([this] { ReloadDayGrid(); }); });
+    v->addWidget(ui.dayPanel, 1);
 
     ui.lockTestPanel = new QWidget(panel);
     auto* h = new QHBoxLayout(ui.lockTestPanel);
@@ -311,9 +320,10 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMainForm::FitGridColumns() {
+    // The patient's name first, the time in the last seventh.
     const int width = ui.dayGrid->viewport()->width();
-    ui.dayGrid->setColumnWidth(0, width / 7);
-    ui.dayGrid->setColumnWidth(1, width - width / 7);
+    ui.dayGrid->setColumnWidth(1, width / 7);
+    ui.dayGrid->setColumnWidth(0, width - width / 7);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -351,7 +361,8 @@ void TMainForm::ClockTick(const QTime& now) {
 }
 
 void TMainForm::ReloadDayGrid() {
-    // The day's appointments are drawn here by the scheduling part of the program.
+    ui.dayPanel->Reload(ui.calendar->selectedDate());
+    RefreshReminderIndicator();
     Q_EMIT dayGridReloaded();
 }
 
@@ -416,6 +427,20 @@ void TMainForm::OpenCard(const QString& column, const QVariant& value) {
         const QString group = GroupNameOfPatient(m_ctx.db, column, value);
         if (!group.isEmpty() && m_ctx.windows.kart) m_ctx.windows.kart->LocatePatient(group, column, value);
     });
+}
+
+void TMainForm::OpenSearch() {
+    if (m_ctx.windows.find) m_ctx.windows.find->Find(TFindForm::CardMode);
+}
+
+void TMainForm::OpenWeek() {
+    if (m_ctx.windows.week) m_ctx.windows.week->OpenModal(ui.calendar->selectedDate());
+}
+
+void TMainForm::OpenReminders() {
+    if (!m_ctx.windows.nagad) return;
+    m_ctx.windows.nagad->Open(ui.calendar->selectedDate());
+    Guarded([this] { ReloadDayGrid(); });
 }
 
 void TMainForm::OpenCardFile() {

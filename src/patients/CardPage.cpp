@@ -200,6 +200,10 @@ CardPage::CardPage(Context& ctx, RowSet& patients, QWidget* parent)
         b->setToolTip(QString::fromUtf8(hint));
         b->setEnabled(false);
         buttons->addWidget(b);
+        if (QString::fromUtf8(caption) == u"Додати нагадування") {
+            ui.reminderButton = b;
+            connect(b, &QPushButton::clicked, this, &CardPage::reminderRequested);
+        }
     }
     buttons->addStretch(1);
     ui.formulaButton = new QPushButton(QStringLiteral("Формула"), page);
@@ -213,6 +217,7 @@ CardPage::CardPage(Context& ctx, RowSet& patients, QWidget* parent)
 
 void CardPage::SetPatientPresent(bool present) {
     ui.formulaButton->setEnabled(present);
+    ui.reminderButton->setEnabled(present);
 }
 
 void CardPage::ShowPatient() {

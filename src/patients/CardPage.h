@@ -46,6 +46,7 @@ public:
         QLabel* photo = nullptr;
         QCheckBox* showPhotos = nullptr;
         QPushButton* formulaButton = nullptr;
+        QPushButton* reminderButton = nullptr;  // "Додати нагадування"
         QList<QWidget*> cardFields;  // the nine fields with a quick menu, in menus.cfg order
     } ui;
 
@@ -53,6 +54,7 @@ public:
 
 Q_SIGNALS:
     void formulaRequested();
+    void reminderRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -28,8 +28,12 @@
 #include "patients/CardPage.h"
 #include "patients/Registration.h"
 #include "patients/TAddUser.h"
+#include "patients/TFindForm.h"
 #include "patients/TKartFormulaForm.h"
 #include "patients/VisitPage.h"
+#include "scheduling/TNaprForm.h"
+#include "scheduling/TNewNagadForm.h"
+#include "scheduling/TWeekForm.h"
 #include "users/TDocSelForm.h"
 
 namespace orvex {
@@ -99,6 +103,7 @@ TKartForm::TKartForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx
     }
     connect(ui.pages, &QTabWidget::currentChanged, this, &TKartForm::PageChosen);
     connect(ui.card, &CardPage::formulaRequested, this, &TKartForm::ShowFormula);
+    connect(ui.card, &CardPage::reminderRequested, this, &TKartForm::AddReminder);
     connect(ui.visits, &VisitPage::formulaRequested, this, &TKartForm::ShowFormula);
 
     ui.pages->setCurrentIndex(0);
@@ -176,6 +181,12 @@ QWidget* TKartForm::BuildBottomButtons() {
     auto* add = new QPushButton(QStringLiteral("Новий"), bar);
     connect(add, &QPushButton::clicked, this, &TKartForm::NewPatient);
     h->addWidget(add);
+    ui.appointButton = new QPushButton(QStringLiteral("Назначити"), bar);
+    ui.appointmentsButton = new QPushButton(QStringLiteral("Назначення"), bar);
+    connect(ui.appointButton, &QPushButton::clicked, this, &TKartForm::AppointPatient);
+    connect(ui.appointmentsButton, &QPushButton::clicked, this, &TKartForm::ShowAppointments);
+    h->addWidget(ui.appointButton);
+    h->addWidget(ui.appointmentsButton);
     // Their windows (groups manager, reports) come with later parts of the program.
     for (const QString& caption :
          {QStringLiteral("Менеджер\nгруп"), QStringLiteral("Карта пацієнта"),
@@ -202,9 +213,11 @@ void TKartForm::BuildMenus() {
     QAction* manager = card->addAction(QStringLiteral("Менеджер груп"));
     manager->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
     manager->setEnabled(false);
-    QAction* search = card->addAction(QStringLiteral("Пошук пацієнта"));
+    QAction* search = card->addAction(QStringLiteral("Пошук пацієнта"), this, &TKartForm::SearchPatients);
     search->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
-    search->setEnabled(false);
+    QAction* appoint =
+        card->addAction(QStringLiteral("Назначити пацієнта"), this, &TKartForm::AppointPatient);
+    m_patientActions.append(appoint);
     card->addSeparator();
     card->addAction(QStringLiteral("Закрити"), this, &QWidget::close);
 
@@ -302,6 +315,7 @@ void TKartForm::UpdateEnabled() {
     const bool any = m_patients->IsOpen() && !m_patients->IsEmpty();
     ui.pages->setEnabled(any);
     for (QAction* a : std::as_const(m_patientActions)) a->setEnabled(any);
+    ui.appointButton->setEnabled(any);
     m_deleteVisitAction->setEnabled(any && m_ctx.user.rights.vedit);
     ui.card->SetPatientPresent(any);
     ui.visits->SetPatientPresent(any);
@@ -491,6 +505,32 @@ void TKartForm::ShowFormula() {
     formula->ShowPatient();
     formula->show();
     formula->raise();
+}
+
+// ---- Appointments, reminders and search ----------------------------------------------------------
+
+void TKartForm::AppointPatient() {
+    if (!HasPatient() || !m_ctx.windows.week) return;
+    if (m_ctx.serverLinkDown) {
+        ShowWarning(QStringLiteral("Не можна змінювати дані, оскільки відсутній зв`язок із сервером."));
+        return;
+    }
+    if (!PostPendingEdits()) return;
+    m_ctx.windows.week->OpenForBooking(m_patients->Text(QStringLiteral("pname")), QDate::currentDate());
+}
+
+void TKartForm::ShowAppointments() {
+    if (m_ctx.windows.napr) m_ctx.windows.napr->Open();
+}
+
+void TKartForm::AddReminder() {
+    if (!HasPatient() || !m_ctx.windows.newNagad) return;
+    const QString name = m_patients->Text(QStringLiteral("pname"));
+    m_ctx.windows.newNagad->Ask(QDate::currentDate(), name, CurrentPid());
+}
+
+void TKartForm::SearchPatients() {
+    if (m_ctx.windows.find) m_ctx.windows.find->Find(TFindForm::CardMode);
 }
 
 }  // namespace orvex

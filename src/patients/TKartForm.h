@@ -53,6 +53,10 @@ public:
     void TransferAllPatients(const QString& doctorName);  // the administrator only
     void QuickSearch(const QString& text);
     void ShowFormula();
+    void AppointPatient();    // "Назначити": the week schedule books the current patient
+    void ShowAppointments();  // "Назначення"
+    void AddReminder();       // "Додати нагадування"
+    void SearchPatients();    // "Пошук пацієнта"
 
     struct Ui {
         QComboBox* groupSelector = nullptr;
@@ -66,6 +70,8 @@ public:
         QTabWidget* pages = nullptr;
         CardPage* card = nullptr;
         VisitPage* visits = nullptr;
+        QPushButton* appointButton = nullptr;        // "Назначити"
+        QPushButton* appointmentsButton = nullptr;  // "Назначення"
     } ui;
 
 protected:

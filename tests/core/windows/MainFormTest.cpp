@@ -27,9 +27,6 @@ const CurrentUser kAdministrator{QStringLiteral("Адміністратор"), C
 const char* const kNotYetThere[] = {
     "Довідник/Фірми",
     "Довідник/Колеги",
-    "Реєстратура/Пошук",
-    "Реєстратура/Тижневий графік",
-    "Реєстратура/Нагадування",
     "Звіт/Фінансовий",
     "Звіт/Узагальнений фін. звіт",
     "Звіт/Лікування щоденний",
@@ -113,8 +110,8 @@ TEST_F(MainFormTest, DayGridGivesTheTimeColumnOneSeventhFromTheFirstShowing) {
         windows.main->resize(size);
         const int width = windows.main->ui.dayGrid->viewport()->width();
         EXPECT_GT(width, 300);
-        EXPECT_EQ(windows.main->ui.dayGrid->columnWidth(0), width / 7) << size.width();
-        EXPECT_EQ(windows.main->ui.dayGrid->columnWidth(1), width - width / 7) << size.width();
+        EXPECT_EQ(windows.main->ui.dayGrid->columnWidth(1), width / 7) << size.width();
+        EXPECT_EQ(windows.main->ui.dayGrid->columnWidth(0), width - width / 7) << size.width();
     }
 }
 
