@@ -9,6 +9,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -49,6 +51,7 @@ QHBoxLayout* ButtonRow(QPushButton* a, QPushButton* b) {
 TInstallForm::TInstallForm(Setup setup, const ShortcutFolders& folders, InstallDialogs& dialogs, QWidget* parent)
     : QWidget(parent), m_setup(std::move(setup)), m_shortcuts(folders), m_dialogs(dialogs) {
     setWindowTitle(QStringLiteral("Встановлення системи \"Orvex\" v. ") + m_setup.version);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/orvex-256.png")));
 
     auto* title = Heading(QStringLiteral("Встановлення системи Orvex"));
     QFont big = title->font();
@@ -66,8 +69,15 @@ TInstallForm::TInstallForm(Setup setup, const ShortcutFolders& folders, InstallD
     panel->setFrameShape(QFrame::StyledPanel);
     panel->setMaximumWidth(820);
     auto* panelLayout = new QVBoxLayout(panel);
-    panelLayout->addWidget(title);
-    panelLayout->addWidget(ui.version);
+    auto* logo = new QLabel;
+    logo->setPixmap(QPixmap(QStringLiteral(":/icons/orvex-64.png")));
+    auto* titles = new QVBoxLayout;
+    titles->addWidget(title);
+    titles->addWidget(ui.version);
+    auto* header = new QHBoxLayout;
+    header->addWidget(logo);
+    header->addLayout(titles, 1);
+    panelLayout->addLayout(header);
     panelLayout->addSpacing(12);
     panelLayout->addWidget(ui.pages, 1);
 

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +23,7 @@ TRecoveryForm::TRecoveryForm(const QString& programFolder, RecoveryDialogs& dial
     : QWidget(parent), m_folder(programFolder), m_dialogs(dialogs) {
     setWindowTitle(QStringLiteral("Відновлення бази даних Orvex"));
     resize(640, 180);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/orvex-256.png")));
 
     auto* intro = new QLabel(QStringLiteral(
         "Виберіть резервну копію бази даних (щоденну *.bkp або повну *.bkf) і натисніть "

@@ -67,8 +67,11 @@ TEST_F(InstallFormTest, WizardInstallsKeepsTheDatabaseAndWritesTheChosenShortcut
     // a folder picked in the list: that folder + "/Orvex"
     auto* model = qobject_cast<QFileSystemModel*>(form->ui.folders->model());
     ASSERT_NE(model, nullptr);
-    form->ui.folders->setCurrentIndex(model->index(Path("home")));
-    EXPECT_EQ(form->ui.target->text(), Path("home") + "/Orvex");
+    QDir().mkpath(Path("home/Документи"));
+    form->ui.folders->setRootIndex(model->index(Path("home")));
+    QTRY_VERIFY(model->rowCount(model->index(Path("home"))) == 2);
+    form->ui.folders->setCurrentIndex(model->index(Path("home/Документи")));
+    EXPECT_EQ(form->ui.target->text(), Path("home/Документи") + "/Orvex");
     SaveScreen(form.get(), QStringLiteral("install_folder"));
     form->ui.target->setText(Target());
 
