@@ -12,6 +12,8 @@
 #include "patients/TAddUser.h"
 #include "patients/TKartForm.h"
 #include "patients/TKartFormulaForm.h"
+#include "patients/TFormulaDForm.h"
+#include "patients/TFormulaForm.h"
 #include "users/TDocSelForm.h"
 #include "users/TLoginForm.h"
 #include "users/TPassForm.h"
@@ -51,6 +53,8 @@ void CreateWindows(Context& ctx, const std::function<void(const QString&)>& stag
     w.docSel = std::make_unique<TDocSelForm>(ctx);
     w.addUser = std::make_unique<TAddUser>();
     w.kartFormula = std::make_unique<TKartFormulaForm>(ctx);
+    w.formulaD = std::make_unique<TFormulaDForm>(ctx);
+    w.formula = std::make_unique<TFormulaForm>(ctx);
 
     next("фін. облік...");
     next("меню...");
@@ -65,6 +69,8 @@ Windows::~Windows() {
 }
 
 void Windows::Clear() {
+    formula.reset();
+    formulaD.reset();
     kartFormula.reset();
     addUser.reset();
     docSel.reset();
