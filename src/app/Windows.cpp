@@ -14,6 +14,9 @@
 #include "patients/TKartFormulaForm.h"
 #include "patients/TFormulaDForm.h"
 #include "patients/TFormulaForm.h"
+#include "templates/TDMenuEditForm.h"
+#include "templates/TLMenuEditForm.h"
+#include "templates/TSAMenuEditForm.h"
 #include "users/TDocSelForm.h"
 #include "users/TLoginForm.h"
 #include "users/TPassForm.h"
@@ -58,6 +61,9 @@ void CreateWindows(Context& ctx, const std::function<void(const QString&)>& stag
 
     next("фін. облік...");
     next("меню...");
+    w.saMenuEdit = std::make_unique<TSAMenuEditForm>(ctx);
+    w.dMenuEdit = std::make_unique<TDMenuEditForm>(ctx);
+    w.lMenuEdit = std::make_unique<TLMenuEditForm>(ctx);
     next("направлення...");
     next("завантаження ...");
 }
@@ -69,6 +75,9 @@ Windows::~Windows() {
 }
 
 void Windows::Clear() {
+    lMenuEdit.reset();
+    dMenuEdit.reset();
+    saMenuEdit.reset();
     formula.reset();
     formulaD.reset();
     kartFormula.reset();

@@ -21,6 +21,9 @@ class TKartFormulaForm;
 class TAddUser;
 class TFormulaDForm;
 class TFormulaForm;
+class TSAMenuEditForm;
+class TDMenuEditForm;
+class TLMenuEditForm;
 
 // The single instance of every window, created once at start-up and kept until the program ends.
 // Windows open each other only through here; a window not built yet is null. Shared state (the
@@ -46,6 +49,9 @@ struct Windows {
     std::unique_ptr<TKartFormulaForm> kartFormula;
     std::unique_ptr<TFormulaDForm> formulaD;
     std::unique_ptr<TFormulaForm> formula;
+    std::unique_ptr<TSAMenuEditForm> saMenuEdit;
+    std::unique_ptr<TDMenuEditForm> dMenuEdit;
+    std::unique_ptr<TLMenuEditForm> lMenuEdit;
 
     // Destroys every window: dialogs first, the main and connection windows last.
     void Clear();

@@ -14,6 +14,9 @@
 #include "patients/VisitPage.h"
 #include "patients/Visits.h"
 #include "templates/TemplateFile.h"
+#include "templates/TDMenuEditForm.h"
+#include "templates/TLMenuEditForm.h"
+#include "templates/TSAMenuEditForm.h"
 #include "templates/TemplateMenu.h"
 
 namespace orvex {
@@ -86,7 +89,23 @@ void VisitMenus::OpenEditor(Kind kind) {
             "Головне вікно Orvex -> меню \"Налаштування\"->\"Користувачі та паролі\""));
         return;
     }
-    (void)kind;
+    Windows& w = m_ctx.windows;
+    bool saved = false;
+    switch (kind) {
+        case Complaints:
+        case Objective:
+            if (w.saMenuEdit)
+                saved = w.saMenuEdit->Edit(kind == Complaints ? TSAMenuEditForm::Mode::Complaints
+                                                              : TSAMenuEditForm::Mode::Objective);
+            break;
+        case Diagnosis:
+            if (w.dMenuEdit) saved = w.dMenuEdit->Edit();
+            break;
+        case Treatment:
+            if (w.lMenuEdit) saved = w.lMenuEdit->Edit();
+            break;
+    }
+    if (saved) m_menus[kind]->BuildTemplateMenu();
 }
 
 void VisitMenus::InsertFormula(Kind kind) {
