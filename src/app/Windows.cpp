@@ -17,6 +17,11 @@
 #include "scheduling/TNewNagadForm.h"
 #include "scheduling/TWeekForm.h"
 #include "scheduling/TnagadForm.h"
+#include "patients/TFormulaDForm.h"
+#include "patients/TFormulaForm.h"
+#include "templates/TDMenuEditForm.h"
+#include "templates/TLMenuEditForm.h"
+#include "templates/TSAMenuEditForm.h"
 #include "users/TDocSelForm.h"
 #include "users/TLoginForm.h"
 #include "users/TPassForm.h"
@@ -58,11 +63,16 @@ void CreateWindows(Context& ctx, const std::function<void(const QString&)>& stag
     w.docSel = std::make_unique<TDocSelForm>(ctx);
     w.addUser = std::make_unique<TAddUser>();
     w.kartFormula = std::make_unique<TKartFormulaForm>(ctx);
+    w.formulaD = std::make_unique<TFormulaDForm>(ctx);
+    w.formula = std::make_unique<TFormulaForm>(ctx);
 
     next("фін. облік...");
     next("меню...");
     w.find = std::make_unique<TFindForm>(ctx);
     w.week = std::make_unique<TWeekForm>(ctx);
+    w.saMenuEdit = std::make_unique<TSAMenuEditForm>(ctx);
+    w.dMenuEdit = std::make_unique<TDMenuEditForm>(ctx);
+    w.lMenuEdit = std::make_unique<TLMenuEditForm>(ctx);
     next("направлення...");
     w.napr = std::make_unique<TNaprForm>(ctx);
     next("завантаження ...");
@@ -76,10 +86,13 @@ Windows::~Windows() {
 
 void Windows::Clear() {
     napr.reset();
+    lMenuEdit.reset();
+    dMenuEdit.reset();
+    saMenuEdit.reset();
     week.reset();
     find.reset();
-    newNagad.reset();
-    nagad.reset();
+    formula.reset();
+    formulaD.reset();
     kartFormula.reset();
     addUser.reset();
     docSel.reset();
@@ -87,6 +100,8 @@ void Windows::Clear() {
     kart.reset();
     pass.reset();
     userCfg.reset();
+    newNagad.reset();
+    nagad.reset();
     about.reset();
     login.reset();
     main.reset();

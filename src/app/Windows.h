@@ -24,6 +24,11 @@ class TWeekForm;
 class TnagadForm;
 class TNewNagadForm;
 class TNaprForm;
+class TFormulaDForm;
+class TFormulaForm;
+class TSAMenuEditForm;
+class TDMenuEditForm;
+class TLMenuEditForm;
 
 // The single instance of every window, created once at start-up and kept until the program ends.
 // Windows open each other only through here; a window not built yet is null. Shared state (the
@@ -52,6 +57,11 @@ struct Windows {
     std::unique_ptr<TFindForm> find;
     std::unique_ptr<TWeekForm> week;
     std::unique_ptr<TNaprForm> napr;
+    std::unique_ptr<TFormulaDForm> formulaD;
+    std::unique_ptr<TFormulaForm> formula;
+    std::unique_ptr<TSAMenuEditForm> saMenuEdit;
+    std::unique_ptr<TDMenuEditForm> dMenuEdit;
+    std::unique_ptr<TLMenuEditForm> lMenuEdit;
 
     // Destroys every window: dialogs first, the main and connection windows last.
     void Clear();

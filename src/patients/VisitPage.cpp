@@ -24,6 +24,7 @@
 #include "core/db/FieldBinding.h"
 #include "core/db/RowSet.h"
 #include "core/db/RowSetModel.h"
+#include "patients/VisitMenus.h"
 
 namespace orvex {
 namespace {
@@ -179,6 +180,9 @@ VisitPage::VisitPage(Context& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx
         if (position == m_visits->Position()) ShowPrice();
     });
     connect(&ctx.notifications, &Notifications::visitRefresh, this, &VisitPage::VisitRefreshTick);
+
+    m_menus = new VisitMenus(ctx, *this);
+    m_menus->LoadAll();
 }
 
 void VisitPage::ShowItemsMenu(const QPoint& at) {
