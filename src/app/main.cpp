@@ -13,6 +13,7 @@
 #include "core/TConnectForm.h"
 #include "core/TSplashForm.h"
 #include "core/Ukrainian.h"
+#include "network/NetworkNode.h"
 #include "users/TLoginForm.h"
 
 int main(int argc, char** argv) {
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
     orvex::Windows windows;
     orvex::Context ctx(windows);
     ctx.netDebug = argc > 1 && QString::fromLocal8Bit(argv[1]) == u"-netdebug";
+    // The role of this workstation (server, client or none) is read now; it starts with the main
+    // window.
+    ctx.network = std::make_unique<orvex::NetworkNode>(ctx.serverLinkDown);
 
     orvex::TSplashForm splash;
     try {

@@ -32,6 +32,7 @@
 #include "core/Settings.h"
 #include "core/TAboutForm.h"
 #include "core/TMainOptionsForm.h"
+#include "network/NetView.h"
 #include "patients/PatientList.h"
 #include "patients/TFindForm.h"
 #include "patients/TKartForm.h"
@@ -105,14 +106,18 @@ TMainForm::TMainForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx
     ui.protocolReceived->setVisible(debug);
     ui.networkStatus->setVisible(debug);
 
+    m_ctx.network->dispatch = [this](const QString& word) { DispatchNotification(word); };
+    ShowNetworkState(m_ctx, *this);
     const QString net = ReadSettingsGroup(WorkstationSettingsPath(), QStringLiteral("RTIME;NETBASE;"));
     if (WorkstationRole() != Role::StandAlone) {
         const int interval = GetSettingInt(QStringLiteral("RTIME"), net);
         for (RefreshTimer* t : {NznRTimer, CRDRTimer, VidvRTimer, NagadTimer})
             t->SetInterval(interval > 0 ? interval : 4000);
-        if (FileUsable(GetSettingText(QStringLiteral("NETBASE"), net))) m_ctx.network->StartNetwork();
+        if (FileUsable(GetSettingText(QStringLiteral("NETBASE"), net)))
+            m_ctx.network->StartNetwork();
+        else
+            ReportUnusableNetBase(m_ctx);
     }
-    m_ctx.network->dispatch = [this](const QString& word) { DispatchNotification(word); };
 
     ui.calendar->setSelectedDate(m_startDate);
     auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
