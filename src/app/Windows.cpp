@@ -12,6 +12,8 @@
 #include "patients/TAddUser.h"
 #include "patients/TKartForm.h"
 #include "patients/TKartFormulaForm.h"
+#include "reports/TF20DataForm.h"
+#include "reports/Tf39Form.h"
 #include "users/TDocSelForm.h"
 #include "users/TLoginForm.h"
 #include "users/TPassForm.h"
@@ -54,7 +56,9 @@ void CreateWindows(Context& ctx, const std::function<void(const QString&)>& stag
 
     next("фін. облік...");
     next("меню...");
+    w.f39 = std::make_unique<Tf39Form>(ctx);
     next("направлення...");
+    w.f20Data = std::make_unique<TF20DataForm>(ctx);
     next("завантаження ...");
 }
 
@@ -65,6 +69,8 @@ Windows::~Windows() {
 }
 
 void Windows::Clear() {
+    f20Data.reset();
+    f39.reset();
     kartFormula.reset();
     addUser.reset();
     docSel.reset();

@@ -19,6 +19,8 @@ class TDocSelForm;
 class TKartForm;
 class TKartFormulaForm;
 class TAddUser;
+class Tf39Form;
+class TF20DataForm;
 
 // The single instance of every window, created once at start-up and kept until the program ends.
 // Windows open each other only through here; a window not built yet is null. Shared state (the
@@ -42,6 +44,8 @@ struct Windows {
     std::unique_ptr<TDocSelForm> docSel;
     std::unique_ptr<TAddUser> addUser;
     std::unique_ptr<TKartFormulaForm> kartFormula;
+    std::unique_ptr<Tf39Form> f39;
+    std::unique_ptr<TF20DataForm> f20Data;
 
     // Destroys every window: dialogs first, the main and connection windows last.
     void Clear();
