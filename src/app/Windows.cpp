@@ -22,6 +22,8 @@
 #include "templates/TDMenuEditForm.h"
 #include "templates/TLMenuEditForm.h"
 #include "templates/TSAMenuEditForm.h"
+#include "reports/TF20DataForm.h"
+#include "reports/Tf39Form.h"
 #include "users/TDocSelForm.h"
 #include "users/TLoginForm.h"
 #include "users/TPassForm.h"
@@ -73,8 +75,10 @@ void CreateWindows(Context& ctx, const std::function<void(const QString&)>& stag
     w.saMenuEdit = std::make_unique<TSAMenuEditForm>(ctx);
     w.dMenuEdit = std::make_unique<TDMenuEditForm>(ctx);
     w.lMenuEdit = std::make_unique<TLMenuEditForm>(ctx);
+    w.f39 = std::make_unique<Tf39Form>(ctx);
     next("направлення...");
     w.napr = std::make_unique<TNaprForm>(ctx);
+    w.f20Data = std::make_unique<TF20DataForm>(ctx);
     next("завантаження ...");
 }
 
@@ -85,6 +89,8 @@ Windows::~Windows() {
 }
 
 void Windows::Clear() {
+    f20Data.reset();
+    f39.reset();
     napr.reset();
     lMenuEdit.reset();
     dMenuEdit.reset();

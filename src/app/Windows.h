@@ -29,6 +29,8 @@ class TFormulaForm;
 class TSAMenuEditForm;
 class TDMenuEditForm;
 class TLMenuEditForm;
+class Tf39Form;
+class TF20DataForm;
 
 // The single instance of every window, created once at start-up and kept until the program ends.
 // Windows open each other only through here; a window not built yet is null. Shared state (the
@@ -62,6 +64,8 @@ struct Windows {
     std::unique_ptr<TSAMenuEditForm> saMenuEdit;
     std::unique_ptr<TDMenuEditForm> dMenuEdit;
     std::unique_ptr<TLMenuEditForm> lMenuEdit;
+    std::unique_ptr<Tf39Form> f39;
+    std::unique_ptr<TF20DataForm> f20Data;
 
     // Destroys every window: dialogs first, the main and connection windows last.
     void Clear();

@@ -37,6 +37,8 @@
 #include "patients/TFindForm.h"
 #include "patients/TKartForm.h"
 #include "scheduling/DayGridPanel.h"
+#include "reports/TF20DataForm.h"
+#include "reports/Tf39Form.h"
 #include "scheduling/DueReminders.h"
 #include "scheduling/TWeekForm.h"
 #include "scheduling/TnagadForm.h"
@@ -161,8 +163,8 @@ void TMainForm::BuildMenus() {
     m_actions.insert(z + QStringLiteral("/Звітність МОЗ"), moz->menuAction());
     const QString zm = z + QStringLiteral("/Звітність МОЗ");
     AddItem(moz, zm, QStringLiteral("Форма 037/o"), nullptr);
-    AddItem(moz, zm, QStringLiteral("Форма 039-2/o"), nullptr);
-    AddItem(moz, zm, QStringLiteral("Форма №20"), nullptr);
+    AddItem(moz, zm, QStringLiteral("Форма 039-2/o"), &TMainForm::OpenForm039);
+    AddItem(moz, zm, QStringLiteral("Форма №20"), &TMainForm::OpenForm20);
 
     QMenu* set = menuBar()->addMenu(QStringLiteral("&Налаштування"));
     const QString n = QStringLiteral("Налаштування");
@@ -483,6 +485,16 @@ void TMainForm::OpenHelp() {
 
 void TMainForm::OpenAbout() {
     if (m_ctx.windows.about) m_ctx.windows.about->exec();
+}
+
+void TMainForm::OpenForm039() {
+    if (!MenuAccessFor(m_ctx.user).healthReports) return;
+    if (m_ctx.windows.f39) m_ctx.windows.f39->exec();
+}
+
+void TMainForm::OpenForm20() {
+    if (!MenuAccessFor(m_ctx.user).healthReports) return;
+    if (m_ctx.windows.f20Data) m_ctx.windows.f20Data->exec();
 }
 
 }  // namespace orvex

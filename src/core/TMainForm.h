@@ -110,6 +110,8 @@ private:
     void ChangePassword();
     void OpenHelp();
     void OpenAbout();
+    void OpenForm039();
+    void OpenForm20();
 
     Context& m_ctx;
     QHash<QString, QAction*> m_actions;
