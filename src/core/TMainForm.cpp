@@ -33,6 +33,7 @@
 #include "core/TAboutForm.h"
 #include "core/TMainOptionsForm.h"
 #include "patients/PatientList.h"
+#include "patients/TDovForm.h"
 #include "patients/TKartForm.h"
 #include "scheduling/DueReminders.h"
 #include "users/Accounts.h"
@@ -128,8 +129,8 @@ QAction* TMainForm::AddItem(QMenu* menu, const QString& path, const QString& cap
 void TMainForm::BuildMenus() {
     QMenu* book = menuBar()->addMenu(QStringLiteral("&Довідник"));
     const QString b = QStringLiteral("Довідник");
-    AddItem(book, b, QStringLiteral("Фірми"), nullptr);
-    AddItem(book, b, QStringLiteral("Колеги"), nullptr);
+    AddItem(book, b, QStringLiteral("Фірми"), &TMainForm::OpenFirms);
+    AddItem(book, b, QStringLiteral("Колеги"), &TMainForm::OpenColleagues);
 
     QMenu* reg = menuBar()->addMenu(QStringLiteral("&Реєстратура"));
     const QString r = QStringLiteral("Реєстратура");
@@ -416,6 +417,14 @@ void TMainForm::OpenCard(const QString& column, const QVariant& value) {
         const QString group = GroupNameOfPatient(m_ctx.db, column, value);
         if (!group.isEmpty() && m_ctx.windows.kart) m_ctx.windows.kart->LocatePatient(group, column, value);
     });
+}
+
+void TMainForm::OpenFirms() {
+    if (m_ctx.windows.dov) m_ctx.windows.dov->Open(true);
+}
+
+void TMainForm::OpenColleagues() {
+    if (m_ctx.windows.dov) m_ctx.windows.dov->Open(false);
 }
 
 void TMainForm::OpenCardFile() {

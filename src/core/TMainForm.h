@@ -99,6 +99,8 @@ private:
     void FitGridColumns();
     void OpenCard(const QString& column, const QVariant& value);
     void OpenCardFile();
+    void OpenFirms();       // "Довідник" → "Фірми"
+    void OpenColleagues();  // "Довідник" → "Колеги"
 
     void OpenUsers();
     void OpenBaseSettings();

@@ -28,6 +28,8 @@
 #include "patients/CardPage.h"
 #include "patients/Registration.h"
 #include "patients/TAddUser.h"
+#include "patients/TArchForm.h"
+#include "patients/TPlanForm.h"
 #include "patients/TKartFormulaForm.h"
 #include "patients/VisitPage.h"
 #include "users/TDocSelForm.h"
@@ -181,7 +183,10 @@ QWidget* TKartForm::BuildBottomButtons() {
          {QStringLiteral("Менеджер\nгруп"), QStringLiteral("Карта пацієнта"),
           QStringLiteral("Друк медичної картки"), QStringLiteral("Історія хвороби")}) {
         auto* b = new QPushButton(caption, bar);
-        b->setEnabled(false);
+        if (caption.startsWith(u"Менеджер"))
+            connect(b, &QPushButton::clicked, this, &TKartForm::ShowGroupsManager);
+        else
+            b->setEnabled(false);
         h->addWidget(b);
     }
     h->addStretch(1);
@@ -199,9 +204,8 @@ void TKartForm::BuildMenus() {
         card->addAction(QStringLiteral("Видалити картку"), this, &TKartForm::DeleteCurrentPatient);
     m_patientActions.append(remove);
     card->addSeparator();
-    QAction* manager = card->addAction(QStringLiteral("Менеджер груп"));
+    QAction* manager = card->addAction(QStringLiteral("Менеджер груп"), this, &TKartForm::ShowGroupsManager);
     manager->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
-    manager->setEnabled(false);
     QAction* search = card->addAction(QStringLiteral("Пошук пацієнта"));
     search->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
     search->setEnabled(false);
@@ -491,6 +495,13 @@ void TKartForm::ShowFormula() {
     formula->ShowPatient();
     formula->show();
     formula->raise();
+}
+
+void TKartForm::ShowGroupsManager() {
+    if (!m_ctx.windows.arch || !PostPendingEdits()) return;
+    if (m_ctx.windows.kartFormula) m_ctx.windows.kartFormula->hide();
+    if (m_ctx.windows.plan) m_ctx.windows.plan->close();
+    m_ctx.windows.arch->Open(ui.groupSelector->currentIndex());
 }
 
 }  // namespace orvex

@@ -53,6 +53,7 @@ public:
     void TransferAllPatients(const QString& doctorName);  // the administrator only
     void QuickSearch(const QString& text);
     void ShowFormula();
+    void ShowGroupsManager();  // "Менеджер"
 
     struct Ui {
         QComboBox* groupSelector = nullptr;
