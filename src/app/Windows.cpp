@@ -10,6 +10,14 @@
 #include "core/TMainOptionsForm.h"
 #include "network/TNetForm.h"
 #include "patients/TAddUser.h"
+#include "patients/TArchForm.h"
+#include "patients/TDovForm.h"
+#include "patients/TPlanForm.h"
+#include "patients/Tnotesform.h"
+#include "photos/TImageInfoForm.h"
+#include "photos/TPhotosForm.h"
+#include "photos/TResizeForm.h"
+#include "photos/TVideoForm.h"
 #include "patients/TKartForm.h"
 #include "patients/TFindForm.h"
 #include "patients/TKartFormulaForm.h"
@@ -47,21 +55,29 @@ void CreateWindows(Context& ctx, const std::function<void(const QString&)>& stag
     w.main = std::make_unique<TMainForm>(ctx);
     w.login = std::make_unique<TLoginForm>(ctx);
     w.about = std::make_unique<TAboutForm>(ctx);
+    w.video = std::make_unique<TVideoForm>(ctx);
+    w.plan = std::make_unique<TPlanForm>(ctx);
     w.about->ui.version->setText(VersionText());
 
     next("звіти...");
     w.nagad = std::make_unique<TnagadForm>(ctx);
+    w.notes = std::make_unique<Tnotesform>(ctx);
 
     next("історії хворіб...");
     w.newNagad = std::make_unique<TNewNagadForm>(ctx);
+    w.dov = std::make_unique<TDovForm>(ctx);
     w.userCfg = std::make_unique<TUserCfgForm>(ctx);
     w.pass = std::make_unique<TPassForm>();
 
     next("менеджер груп...");
+    w.arch = std::make_unique<TArchForm>(ctx);
     w.kart = std::make_unique<TKartForm>(ctx);
 
     next("фото зубів...");
     w.mainOptions = std::make_unique<TMainOptionsForm>(ctx);
+    w.photos = std::make_unique<TPhotosForm>(ctx);
+    w.resizeForm = std::make_unique<TResizeForm>(ctx);
+    w.imageInfo = std::make_unique<TImageInfoForm>(ctx);
     w.docSel = std::make_unique<TDocSelForm>(ctx);
     w.addUser = std::make_unique<TAddUser>();
     w.kartFormula = std::make_unique<TKartFormulaForm>(ctx);
@@ -102,11 +118,19 @@ void Windows::Clear() {
     kartFormula.reset();
     addUser.reset();
     docSel.reset();
+    imageInfo.reset();
+    resizeForm.reset();
+    photos.reset();
     mainOptions.reset();
     kart.reset();
+    arch.reset();
     pass.reset();
     userCfg.reset();
+    dov.reset();
     newNagad.reset();
+    plan.reset();
+    video.reset();
+    notes.reset();
     nagad.reset();
     about.reset();
     login.reset();

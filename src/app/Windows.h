@@ -31,6 +31,14 @@ class TDMenuEditForm;
 class TLMenuEditForm;
 class Tf39Form;
 class TF20DataForm;
+class TArchForm;
+class TPlanForm;
+class TDovForm;
+class Tnotesform;
+class TPhotosForm;
+class TVideoForm;
+class TResizeForm;
+class TImageInfoForm;
 
 // The single instance of every window, created once at start-up and kept until the program ends.
 // Windows open each other only through here; a window not built yet is null. Shared state (the
@@ -66,6 +74,14 @@ struct Windows {
     std::unique_ptr<TLMenuEditForm> lMenuEdit;
     std::unique_ptr<Tf39Form> f39;
     std::unique_ptr<TF20DataForm> f20Data;
+    std::unique_ptr<TVideoForm> video;
+    std::unique_ptr<TPlanForm> plan;
+    std::unique_ptr<Tnotesform> notes;
+    std::unique_ptr<TDovForm> dov;
+    std::unique_ptr<TArchForm> arch;
+    std::unique_ptr<TPhotosForm> photos;
+    std::unique_ptr<TResizeForm> resizeForm;
+    std::unique_ptr<TImageInfoForm> imageInfo;
 
     // Destroys every window: dialogs first, the main and connection windows last.
     void Clear();

@@ -35,6 +35,7 @@
 #include "network/NetView.h"
 #include "patients/PatientList.h"
 #include "patients/TFindForm.h"
+#include "patients/TDovForm.h"
 #include "patients/TKartForm.h"
 #include "scheduling/DayGridPanel.h"
 #include "reports/TF20DataForm.h"
@@ -142,8 +143,8 @@ QAction* TMainForm::AddItem(QMenu* menu, const QString& path, const QString& cap
 void TMainForm::BuildMenus() {
     QMenu* book = menuBar()->addMenu(QStringLiteral("&Довідник"));
     const QString b = QStringLiteral("Довідник");
-    AddItem(book, b, QStringLiteral("Фірми"), nullptr);
-    AddItem(book, b, QStringLiteral("Колеги"), nullptr);
+    AddItem(book, b, QStringLiteral("Фірми"), &TMainForm::OpenFirms);
+    AddItem(book, b, QStringLiteral("Колеги"), &TMainForm::OpenColleagues);
 
     QMenu* reg = menuBar()->addMenu(QStringLiteral("&Реєстратура"));
     const QString r = QStringLiteral("Реєстратура");
@@ -448,6 +449,14 @@ void TMainForm::OpenReminders() {
     if (!m_ctx.windows.nagad) return;
     m_ctx.windows.nagad->Open(ui.calendar->selectedDate());
     Guarded([this] { ReloadDayGrid(); });
+}
+
+void TMainForm::OpenFirms() {
+    if (m_ctx.windows.dov) m_ctx.windows.dov->Open(true);
+}
+
+void TMainForm::OpenColleagues() {
+    if (m_ctx.windows.dov) m_ctx.windows.dov->Open(false);
 }
 
 void TMainForm::OpenCardFile() {

@@ -104,6 +104,8 @@ private:
     void OpenSearch();
     void OpenWeek();
     void OpenReminders();
+    void OpenFirms();       // "Довідник" → "Фірми"
+    void OpenColleagues();  // "Довідник" → "Колеги"
 
     void OpenUsers();
     void OpenBaseSettings();

@@ -29,6 +29,8 @@
 #include "patients/Registration.h"
 #include "patients/TAddUser.h"
 #include "patients/TFindForm.h"
+#include "patients/TArchForm.h"
+#include "patients/TPlanForm.h"
 #include "patients/TKartFormulaForm.h"
 #include "patients/VisitPage.h"
 #include "scheduling/TNaprForm.h"
@@ -192,7 +194,10 @@ QWidget* TKartForm::BuildBottomButtons() {
          {QStringLiteral("Менеджер\nгруп"), QStringLiteral("Карта пацієнта"),
           QStringLiteral("Друк медичної картки"), QStringLiteral("Історія хвороби")}) {
         auto* b = new QPushButton(caption, bar);
-        b->setEnabled(false);
+        if (caption.startsWith(u"Менеджер"))
+            connect(b, &QPushButton::clicked, this, &TKartForm::ShowGroupsManager);
+        else
+            b->setEnabled(false);
         h->addWidget(b);
     }
     h->addStretch(1);
@@ -210,9 +215,8 @@ void TKartForm::BuildMenus() {
         card->addAction(QStringLiteral("Видалити картку"), this, &TKartForm::DeleteCurrentPatient);
     m_patientActions.append(remove);
     card->addSeparator();
-    QAction* manager = card->addAction(QStringLiteral("Менеджер груп"));
+    QAction* manager = card->addAction(QStringLiteral("Менеджер груп"), this, &TKartForm::ShowGroupsManager);
     manager->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
-    manager->setEnabled(false);
     QAction* search = card->addAction(QStringLiteral("Пошук пацієнта"), this, &TKartForm::SearchPatients);
     search->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
     QAction* appoint =
@@ -531,6 +535,13 @@ void TKartForm::AddReminder() {
 
 void TKartForm::SearchPatients() {
     if (m_ctx.windows.find) m_ctx.windows.find->Find(TFindForm::CardMode);
+}
+
+void TKartForm::ShowGroupsManager() {
+    if (!m_ctx.windows.arch || !PostPendingEdits()) return;
+    if (m_ctx.windows.kartFormula) m_ctx.windows.kartFormula->hide();
+    if (m_ctx.windows.plan) m_ctx.windows.plan->close();
+    m_ctx.windows.arch->Open(ui.groupSelector->currentIndex());
 }
 
 }  // namespace orvex

@@ -57,6 +57,7 @@ public:
     void ShowAppointments();  // "Назначення"
     void AddReminder();       // "Додати нагадування"
     void SearchPatients();    // "Пошук пацієнта"
+    void ShowGroupsManager();  // "Менеджер"
 
     struct Ui {
         QComboBox* groupSelector = nullptr;
