@@ -12,6 +12,12 @@
 #include "patients/TAddUser.h"
 #include "patients/TKartForm.h"
 #include "patients/TKartFormulaForm.h"
+#include "finance/TAccountForm.h"
+#include "finance/TPayForm.h"
+#include "reports/THistoryForm.h"
+#include "reports/TReportForm.h"
+#include "reports/TSetPeriodForm.h"
+#include "reports/TZvitEditForm.h"
 #include "users/TDocSelForm.h"
 #include "users/TLoginForm.h"
 #include "users/TPassForm.h"
@@ -38,8 +44,12 @@ void CreateWindows(Context& ctx, const std::function<void(const QString&)>& stag
     w.about->ui.version->setText(VersionText());
 
     next("звіти...");
+    w.report = std::make_unique<TReportForm>(ctx);
+    w.setPeriod = std::make_unique<TSetPeriodForm>(ctx);
 
     next("історії хворіб...");
+    w.history = std::make_unique<THistoryForm>(ctx);
+    w.zvitEdit = std::make_unique<TZvitEditForm>(ctx);
     w.userCfg = std::make_unique<TUserCfgForm>(ctx);
     w.pass = std::make_unique<TPassForm>();
 
@@ -53,6 +63,8 @@ void CreateWindows(Context& ctx, const std::function<void(const QString&)>& stag
     w.kartFormula = std::make_unique<TKartFormulaForm>(ctx);
 
     next("фін. облік...");
+    w.account = std::make_unique<TAccountForm>(ctx);
+    w.pay = std::make_unique<TPayForm>(ctx);
     next("меню...");
     next("направлення...");
     next("завантаження ...");
@@ -65,6 +77,12 @@ Windows::~Windows() {
 }
 
 void Windows::Clear() {
+    pay.reset();
+    account.reset();
+    zvitEdit.reset();
+    history.reset();
+    setPeriod.reset();
+    report.reset();
     kartFormula.reset();
     addUser.reset();
     docSel.reset();

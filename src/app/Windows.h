@@ -19,6 +19,12 @@ class TDocSelForm;
 class TKartForm;
 class TKartFormulaForm;
 class TAddUser;
+class TReportForm;
+class TSetPeriodForm;
+class THistoryForm;
+class TZvitEditForm;
+class TAccountForm;
+class TPayForm;
 
 // The single instance of every window, created once at start-up and kept until the program ends.
 // Windows open each other only through here; a window not built yet is null. Shared state (the
@@ -42,6 +48,12 @@ struct Windows {
     std::unique_ptr<TDocSelForm> docSel;
     std::unique_ptr<TAddUser> addUser;
     std::unique_ptr<TKartFormulaForm> kartFormula;
+    std::unique_ptr<TReportForm> report;
+    std::unique_ptr<TSetPeriodForm> setPeriod;
+    std::unique_ptr<THistoryForm> history;
+    std::unique_ptr<TZvitEditForm> zvitEdit;
+    std::unique_ptr<TAccountForm> account;
+    std::unique_ptr<TPayForm> pay;
 
     // Destroys every window: dialogs first, the main and connection windows last.
     void Clear();

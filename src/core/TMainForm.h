@@ -105,6 +105,10 @@ private:
     void ChangePassword();
     void OpenHelp();
     void OpenAbout();
+    void PrintFinancial();
+    void PrintCommonFinancial();
+    void PrintDailyTreatment();
+    void PrintForm037();
 
     Context& m_ctx;
     QHash<QString, QAction*> m_actions;

@@ -53,6 +53,9 @@ public:
     void TransferAllPatients(const QString& doctorName);  // the administrator only
     void QuickSearch(const QString& text);
     void ShowFormula();
+    void PrintCard();       // "Друк медичної картки"
+    void PrintCardSheet();  // "Карта пацієнта"
+    void PrintHistory();    // "Історія хвороби": the history print window
 
     struct Ui {
         QComboBox* groupSelector = nullptr;
@@ -66,6 +69,9 @@ public:
         QTabWidget* pages = nullptr;
         CardPage* card = nullptr;
         VisitPage* visits = nullptr;
+        QPushButton* sheetButton = nullptr;
+        QPushButton* cardPrintButton = nullptr;
+        QPushButton* historyPrintButton = nullptr;
     } ui;
 
 protected:
