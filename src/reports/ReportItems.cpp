@@ -1,7 +1,5 @@
 #include "reports/ReportItems.h"
 
-#include "core/Errors.h"
-
 namespace orvex {
 
 QString ReportCodesSql() {
@@ -10,13 +8,6 @@ QString ReportCodesSql() {
 
 bool CountsLabourUnits(int code) {
     return code == 40 || code == 43 || code == 46 || code == 51;
-}
-
-double LabourUnits(const QString& text) {
-    bool ok = false;
-    const double value = QString(text).replace(u',', u'.').toDouble(&ok);
-    if (!ok) throw ConversionError(QStringLiteral("\"%1\" не є числом.").arg(text));
-    return value;
 }
 
 QString AddReportItemByHandSql(int vid, int code, double amount) {

@@ -9,9 +9,6 @@ namespace orvex {
 QString ReportCodesSql();  // the report codes with their names and forms, by code
 // Codes 40, 43, 46 and 51 count labour units (or sanitations) and are asked for their amount.
 bool CountsLabourUnits(int code);
-// The amount typed in the labour-units dialog, a comma for the decimal point; throws
-// ConversionError for a text that is not a number ("," alone).
-double LabourUnits(const QString& text);
 QString AddReportItemByHandSql(int vid, int code, double amount);
 
 }  // namespace orvex

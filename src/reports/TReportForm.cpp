@@ -73,6 +73,10 @@ TReportForm::TReportForm(Context& ctx, QWidget* parent)
     InstallReportPresenter(m_presenter.get());
 }
 
+void TReportForm::UsePreviewWindow() {
+    InstallReportPresenter(m_presenter.get());
+}
+
 TReportForm::~TReportForm() {
     InstallReportPresenter(nullptr);
 }

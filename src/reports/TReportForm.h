@@ -19,6 +19,8 @@ public:
     ~TReportForm() override;
 
     ReportSet& reports() { return *m_reports; }
+    // Shows reports in the preview window again (after a test put its own presenter in place).
+    void UsePreviewWindow();
 
     // The main menu's reports: each asks for the doctor and the period first.
     void PrintFinancial();        // "Фінансовий": the administrator's password first

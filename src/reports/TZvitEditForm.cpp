@@ -12,6 +12,7 @@
 #include "core/db/Database.h"
 #include "core/db/RowSet.h"
 #include "core/db/RowSetModel.h"
+#include "finance/TUOPForm.h"
 #include "patients/Visits.h"
 #include "reports/ReportItems.h"
 
@@ -30,7 +31,8 @@ TZvitEditForm::TZvitEditForm(Context& ctx, QWidget* parent) : QDialog(parent), m
     ui.codes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui.codes->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui.codes->setSelectionMode(QAbstractItemView::SingleSelection);
-    ui.codes->setWordWrap(true);
+    ui.codes->setWordWrap(false);
+    ui.codes->verticalHeader()->setDefaultSectionSize(22);
     lists->addWidget(ui.codes, 1);
 
     ui.addButton = new QPushButton(QStringLiteral(">>"), this);
@@ -62,10 +64,7 @@ TZvitEditForm::TZvitEditForm(Context& ctx, QWidget* parent) : QDialog(parent), m
     connect(ui.deleteButton, &QPushButton::clicked, this, &TZvitEditForm::DeleteItem);
     connect(ui.exitButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    askLabourUnits = [] {
-        return InputText(QStringLiteral("Зміна кількості УОП"), QStringLiteral("Кількість умовних одиниць праці:"),
-                         QStringLiteral("1"));
-    };
+    askLabourUnits = [this] { return TUOPForm(this).Run(); };
 }
 
 void TZvitEditForm::LoadCodes() {
@@ -78,7 +77,6 @@ void TZvitEditForm::LoadCodes() {
         ui.codes->setItem(r, 0, name);
         ui.codes->setItem(r, 1, new QTableWidgetItem(codes.Value(r, QStringLiteral("forma")).toString()));
     }
-    ui.codes->resizeRowsToContents();
     if (codes.Count() > 0) ui.codes->selectRow(0);
 }
 
@@ -112,9 +110,9 @@ void TZvitEditForm::AddItem() {
     Guarded([&] {
         double amount = 1;
         if (CountsLabourUnits(code)) {
-            const std::optional<QString> typed = askLabourUnits();
+            const std::optional<double> typed = askLabourUnits();
             if (!typed) return;
-            amount = LabourUnits(*typed);
+            amount = *typed;
         }
         m_ctx.db.Exec(AddReportItemByHandSql(m_vid, code, amount));
         ReopenItems();

@@ -28,7 +28,7 @@ public:
 
     // Asks how many labour units an item counts for; none when the user cancels. Replaceable
     // (tests, the labour-units dialog).
-    std::function<std::optional<QString>()> askLabourUnits;
+    std::function<std::optional<double>()> askLabourUnits;
 
     struct Ui {
         QTableWidget* codes = nullptr;

@@ -255,8 +255,6 @@ TEST_F(ReportsTest, HistoryRowsFilteredOrWhitenedBySectionAndMode) {
 TEST(ReportItems, CodesAskingForLabourUnits) {
     for (int code : {40, 43, 46, 51}) EXPECT_TRUE(CountsLabourUnits(code)) << code;
     for (int code : {9, 41, 7}) EXPECT_FALSE(CountsLabourUnits(code)) << code;
-    EXPECT_DOUBLE_EQ(LabourUnits("1,5"), 1.5);
-    EXPECT_THROW(LabourUnits(","), ConversionError);
     EXPECT_EQ(AddReportItemByHandSql(12, 43, 1.5), "INSERT INTO zvit(vid,fid,cnt) VALUES(12,43,1.5)");
 }
 

@@ -7,8 +7,11 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QTest>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -20,6 +23,7 @@
 #include "core/db/RowSet.h"
 #include "patients/TKartForm.h"
 #include "patients/VisitPage.h"
+#include "finance/TUOPForm.h"
 #include "reports/ReportEngine.h"
 #include "reports/THistoryForm.h"
 #include "reports/TReportForm.h"
@@ -214,8 +218,20 @@ TEST_F(ReportWindowsTest, ReportItemsAddedWithLabourUnitsAndDeleted) {
     kart.ui.pages->setCurrentIndex(1);
     const int vid = kart.ui.visits->visits().Int(QStringLiteral("vid"));
     TZvitEditForm& editor = *windows.zvitEdit;
-    QList<std::optional<QString>> typed{std::nullopt, QStringLiteral("1,5")};
-    editor.askLabourUnits = [&typed] { return typed.takeFirst(); };
+    // Answers the labour-units dialog with a number, or cancels it.
+    auto units = [](const QString& text) {
+        WhenModal([text] {
+            auto* dialog = qobject_cast<TUOPForm*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            EXPECT_EQ(dialog->ui.units->text(), "1");
+            if (text.isEmpty()) {
+                dialog->ui.cancelButton->click();
+                return;
+            }
+            dialog->ui.units->setText(text);
+            dialog->ui.okButton->click();
+        });
+    };
     auto pick = [&](int code) {
         for (int r = 0; r < editor.ui.codes->rowCount(); ++r)
             if (editor.ui.codes->item(r, 0)->data(Qt::UserRole).toInt() == code) editor.ui.codes->selectRow(r);
@@ -226,9 +242,13 @@ TEST_F(ReportWindowsTest, ReportItemsAddedWithLabourUnitsAndDeleted) {
         pick(9);
         editor.ui.addButton->click();
         pick(43);
+        units({});
         editor.ui.addButton->click();  // the labour-units question cancelled: nothing
-        editor.ui.addButton->click();  // 1,5
+        EXPECT_EQ(editor.ui.items->model()->rowCount(), 1);
+        units(QStringLiteral("1,5"));
+        editor.ui.addButton->click();
         EXPECT_EQ(editor.ui.items->model()->rowCount(), 2);
+        EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT cnt FROM zvit WHERE fid=43")).toDouble(), 1.5);
         SaveScreen(&editor, QStringLiteral("zvit-edit"));
         editor.ui.items->selectRow(0);
         editor.ui.deleteButton->click();
@@ -242,6 +262,25 @@ TEST_F(ReportWindowsTest, ReportItemsAddedWithLabourUnitsAndDeleted) {
     EXPECT_EQ(items.Value(0, "fid").toInt(), 9);
     EXPECT_DOUBLE_EQ(items.Value(0, "cnt").toDouble(), 1);
     EXPECT_EQ(kart.ui.visits->reportItems().Count(), 1);  // the visit page shows them too
+}
+
+TEST_F(ReportWindowsTest, PreviewWindowShowsTheReportPages) {
+    windows.report->UsePreviewWindow();
+    bool previewed = false;
+    WhenModal([&] {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(preview);
+        previewed = true;
+        EXPECT_EQ(preview->windowTitle(), "Перегляд перед друком");
+        QTest::qWait(50);
+        SaveScreen(preview, QStringLiteral("report-preview"));
+        preview->reject();
+    });
+    windows.kart->show();
+    windows.kart->patients().Locate(QStringLiteral("pid"), 5);
+    windows.kart->ui.cardPrintButton->click();
+    EXPECT_TRUE(previewed);
+    EXPECT_TRUE(recorder.shown.isEmpty());
 }
 
 }  // namespace
