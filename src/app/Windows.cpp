@@ -32,6 +32,12 @@
 #include "templates/TSAMenuEditForm.h"
 #include "reports/TF20DataForm.h"
 #include "reports/Tf39Form.h"
+#include "finance/TAccountForm.h"
+#include "finance/TPayForm.h"
+#include "reports/THistoryForm.h"
+#include "reports/TReportForm.h"
+#include "reports/TSetPeriodForm.h"
+#include "reports/TZvitEditForm.h"
 #include "users/TDocSelForm.h"
 #include "users/TLoginForm.h"
 #include "users/TPassForm.h"
@@ -66,6 +72,12 @@ void CreateWindows(Context& ctx, const std::function<void(const QString&)>& stag
     next("історії хворіб...");
     w.newNagad = std::make_unique<TNewNagadForm>(ctx);
     w.dov = std::make_unique<TDovForm>(ctx);
+    w.report = std::make_unique<TReportForm>(ctx);
+    w.setPeriod = std::make_unique<TSetPeriodForm>(ctx);
+
+    next("історії хворіб...");
+    w.history = std::make_unique<THistoryForm>(ctx);
+    w.zvitEdit = std::make_unique<TZvitEditForm>(ctx);
     w.userCfg = std::make_unique<TUserCfgForm>(ctx);
     w.pass = std::make_unique<TPassForm>();
 
@@ -85,6 +97,8 @@ void CreateWindows(Context& ctx, const std::function<void(const QString&)>& stag
     w.formula = std::make_unique<TFormulaForm>(ctx);
 
     next("фін. облік...");
+    w.account = std::make_unique<TAccountForm>(ctx);
+    w.pay = std::make_unique<TPayForm>(ctx);
     next("меню...");
     w.find = std::make_unique<TFindForm>(ctx);
     w.week = std::make_unique<TWeekForm>(ctx);
@@ -105,6 +119,12 @@ Windows::~Windows() {
 }
 
 void Windows::Clear() {
+    pay.reset();
+    account.reset();
+    zvitEdit.reset();
+    history.reset();
+    setPeriod.reset();
+    report.reset();
     f20Data.reset();
     f39.reset();
     napr.reset();

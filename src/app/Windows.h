@@ -39,6 +39,12 @@ class TPhotosForm;
 class TVideoForm;
 class TResizeForm;
 class TImageInfoForm;
+class TReportForm;
+class TSetPeriodForm;
+class THistoryForm;
+class TZvitEditForm;
+class TAccountForm;
+class TPayForm;
 
 // The single instance of every window, created once at start-up and kept until the program ends.
 // Windows open each other only through here; a window not built yet is null. Shared state (the
@@ -82,6 +88,12 @@ struct Windows {
     std::unique_ptr<TPhotosForm> photos;
     std::unique_ptr<TResizeForm> resizeForm;
     std::unique_ptr<TImageInfoForm> imageInfo;
+    std::unique_ptr<TReportForm> report;
+    std::unique_ptr<TSetPeriodForm> setPeriod;
+    std::unique_ptr<THistoryForm> history;
+    std::unique_ptr<TZvitEditForm> zvitEdit;
+    std::unique_ptr<TAccountForm> account;
+    std::unique_ptr<TPayForm> pay;
 
     // Destroys every window: dialogs first, the main and connection windows last.
     void Clear();

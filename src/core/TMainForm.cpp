@@ -29,6 +29,7 @@
 #include "core/Prompt.h"
 #include "core/RefreshTimer.h"
 #include "core/Role.h"
+#include "reports/TReportForm.h"
 #include "core/Settings.h"
 #include "core/TAboutForm.h"
 #include "core/TMainOptionsForm.h"
@@ -157,13 +158,13 @@ void TMainForm::BuildMenus() {
 
     QMenu* rep = menuBar()->addMenu(QStringLiteral("&Звіт"));
     const QString z = QStringLiteral("Звіт");
-    AddItem(rep, z, QStringLiteral("Фінансовий"), nullptr);
-    AddItem(rep, z, QStringLiteral("Узагальнений фін. звіт"), nullptr);
-    AddItem(rep, z, QStringLiteral("Лікування щоденний"), nullptr);
+    AddItem(rep, z, QStringLiteral("Фінансовий"), &TMainForm::PrintFinancial);
+    AddItem(rep, z, QStringLiteral("Узагальнений фін. звіт"), &TMainForm::PrintCommonFinancial);
+    AddItem(rep, z, QStringLiteral("Лікування щоденний"), &TMainForm::PrintDailyTreatment);
     QMenu* moz = rep->addMenu(QStringLiteral("Звітність МОЗ"));
     m_actions.insert(z + QStringLiteral("/Звітність МОЗ"), moz->menuAction());
     const QString zm = z + QStringLiteral("/Звітність МОЗ");
-    AddItem(moz, zm, QStringLiteral("Форма 037/o"), nullptr);
+    AddItem(moz, zm, QStringLiteral("Форма 037/o"), &TMainForm::PrintForm037);
     AddItem(moz, zm, QStringLiteral("Форма 039-2/o"), &TMainForm::OpenForm039);
     AddItem(moz, zm, QStringLiteral("Форма №20"), &TMainForm::OpenForm20);
 
@@ -282,6 +283,24 @@ QWidget* TMainForm::BuildDayPanel() {
     lists->addWidget(ui.protocolReceived);
     v->addLayout(lists);
     return panel;
+}
+
+// The report commands: the report window asks for the period (the day ones start at the
+// calendar's day) and checks the rights itself.
+void TMainForm::PrintFinancial() {
+    if (m_ctx.windows.report) m_ctx.windows.report->PrintFinancial();
+}
+
+void TMainForm::PrintCommonFinancial() {
+    if (m_ctx.windows.report) m_ctx.windows.report->PrintCommonFinancial();
+}
+
+void TMainForm::PrintDailyTreatment() {
+    if (m_ctx.windows.report) m_ctx.windows.report->PrintDailyTreatment(ui.calendar->selectedDate());
+}
+
+void TMainForm::PrintForm037() {
+    if (m_ctx.windows.report) m_ctx.windows.report->PrintForm037(ui.calendar->selectedDate());
 }
 
 void TMainForm::HideNetworkIcons() {

@@ -114,6 +114,10 @@ private:
     void OpenAbout();
     void OpenForm039();
     void OpenForm20();
+    void PrintFinancial();
+    void PrintCommonFinancial();
+    void PrintDailyTreatment();
+    void PrintForm037();
 
     Context& m_ctx;
     QHash<QString, QAction*> m_actions;

@@ -36,6 +36,8 @@
 #include "scheduling/TNaprForm.h"
 #include "scheduling/TNewNagadForm.h"
 #include "scheduling/TWeekForm.h"
+#include "reports/THistoryForm.h"
+#include "reports/TReportForm.h"
 #include "users/TDocSelForm.h"
 
 namespace orvex {
@@ -189,15 +191,20 @@ QWidget* TKartForm::BuildBottomButtons() {
     connect(ui.appointmentsButton, &QPushButton::clicked, this, &TKartForm::ShowAppointments);
     h->addWidget(ui.appointButton);
     h->addWidget(ui.appointmentsButton);
-    // Their windows (groups manager, reports) come with later parts of the program.
-    for (const QString& caption :
-         {QStringLiteral("Менеджер\nгруп"), QStringLiteral("Карта пацієнта"),
-          QStringLiteral("Друк медичної картки"), QStringLiteral("Історія хвороби")}) {
-        auto* b = new QPushButton(caption, bar);
-        if (caption.startsWith(u"Менеджер"))
-            connect(b, &QPushButton::clicked, this, &TKartForm::ShowGroupsManager);
-        else
-            b->setEnabled(false);
+    auto* manager = new QPushButton(QStringLiteral("Менеджер\nгруп"), bar);
+    connect(manager, &QPushButton::clicked, this, &TKartForm::ShowGroupsManager);
+    h->addWidget(manager);
+    ui.sheetButton = new QPushButton(QStringLiteral("Карта пацієнта"), bar);
+    ui.sheetButton->setToolTip(QStringLiteral("Перегляд узагальненої інформації по пацієнту"));
+    ui.cardPrintButton = new QPushButton(QStringLiteral("Друк медичної картки"), bar);
+    ui.cardPrintButton->setToolTip(QStringLiteral("Друк медичної картки (форма 043/о)"));
+    ui.historyPrintButton = new QPushButton(QStringLiteral("Історія хвороби"), bar);
+    ui.historyPrintButton->setToolTip(QStringLiteral("Друк історії хвороби  (форма 043/о)"));
+    connect(ui.sheetButton, &QPushButton::clicked, this, &TKartForm::PrintCardSheet);
+    connect(ui.cardPrintButton, &QPushButton::clicked, this, &TKartForm::PrintCard);
+    connect(ui.historyPrintButton, &QPushButton::clicked, this, &TKartForm::PrintHistory);
+    for (QPushButton* b : {ui.sheetButton, ui.cardPrintButton, ui.historyPrintButton}) {
+        b->setEnabled(false);
         h->addWidget(b);
     }
     h->addStretch(1);
@@ -323,6 +330,7 @@ void TKartForm::UpdateEnabled() {
     m_deleteVisitAction->setEnabled(any && m_ctx.user.rights.vedit);
     ui.card->SetPatientPresent(any);
     ui.visits->SetPatientPresent(any);
+    for (QPushButton* b : {ui.sheetButton, ui.cardPrintButton, ui.historyPrintButton}) b->setEnabled(any);
     if (!any) {
         ui.visits->Clear();
         ui.pages->setCurrentIndex(0);
@@ -420,6 +428,36 @@ bool TKartForm::PostPendingEdits() {
         if (ui.visits->visits().IsEditing()) ui.visits->visits().Post();
         if (m_patients->IsEditing()) m_patients->Post();
     });
+}
+
+// ---- Printing ----------------------------------------------------------------------------------
+
+void TKartForm::PrintCard() {
+    if (!HasPatient() || !m_ctx.windows.report || !PostPendingEdits()) return;
+    ui.pages->setCurrentIndex(0);
+    ReportSet& reports = m_ctx.windows.report->reports();
+    reports.engine().SetDestination(ReportDestination::Preview);
+    Guarded([&] { reports.PrintCard(CurrentPid()); });
+}
+
+void TKartForm::PrintCardSheet() {
+    if (!HasPatient() || !m_ctx.windows.report || !PostPendingEdits()) return;
+    if (ui.pages->currentIndex() == 0) ui.pages->setCurrentIndex(1);
+    ReportSet& reports = m_ctx.windows.report->reports();
+    reports.engine().SetDestination(ReportDestination::Preview);
+    Guarded([&] { reports.PrintCardSheet(CurrentPid(), QDate::currentDate()); });
+}
+
+void TKartForm::PrintHistory() {
+    if (!HasPatient() || !m_ctx.windows.history || !PostPendingEdits()) return;
+    if (ui.pages->currentIndex() == 0) ui.pages->setCurrentIndex(1);
+    RowSet& visits = ui.visits->visits();
+    THistoryForm::VisitState state;
+    state.listOpen = visits.IsOpen();
+    state.count = visits.IsOpen() ? visits.Count() : 0;
+    state.currentDay = visits.HasCurrent() ? visits.Date(QStringLiteral("vdate")) : QDate();
+    state.currentIsFirst = visits.Position() == 0;
+    m_ctx.windows.history->PrintFor(CurrentPid(), state);
 }
 
 void TKartForm::SaveChanges() {

@@ -58,6 +58,9 @@ public:
     void AddReminder();       // "Додати нагадування"
     void SearchPatients();    // "Пошук пацієнта"
     void ShowGroupsManager();  // "Менеджер"
+    void PrintCard();       // "Друк медичної картки"
+    void PrintCardSheet();  // "Карта пацієнта"
+    void PrintHistory();    // "Історія хвороби": the history print window
 
     struct Ui {
         QComboBox* groupSelector = nullptr;
@@ -73,6 +76,9 @@ public:
         VisitPage* visits = nullptr;
         QPushButton* appointButton = nullptr;        // "Назначити"
         QPushButton* appointmentsButton = nullptr;  // "Назначення"
+        QPushButton* sheetButton = nullptr;
+        QPushButton* cardPrintButton = nullptr;
+        QPushButton* historyPrintButton = nullptr;
     } ui;
 
 protected:
