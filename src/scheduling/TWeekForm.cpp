@@ -127,7 +127,8 @@ TWeekForm::TWeekForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx
     ui.infoList->verticalHeader()->hide();
     ui.infoList->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     ui.infoList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ui.infoList->setWordWrap(false);
+    ui.infoList->setWordWrap(true);
+    ui.infoList->setTextElideMode(Qt::ElideNone);
     ui.infoList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     infoLayout->addWidget(ui.infoList);
     side->addWidget(ui.info, 1);
@@ -403,6 +404,7 @@ void TWeekForm::ShowInfo() {
         ui.infoList->setItem(i, 0, new QTableWidgetItem(e.name));
         ui.infoList->setItem(i, 1, new QTableWidgetItem(m_ctx.logins.UserNameOf(e.doctor)));
     }
+    ui.infoList->resizeRowsToContents();
     ui.info->show();
 }
 
