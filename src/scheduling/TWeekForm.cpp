@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -306,8 +307,13 @@ void TWeekForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    LeaveMode();
     QDialog::closeEvent(event);
+}
+
+// However the window goes (its close box, Esc, "Закрити"), a booking or move it was doing ends.
+void TWeekForm::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (!event->spontaneous()) LeaveMode();
 }
 
 void TWeekForm::resizeEvent(QResizeEvent* event) {
