@@ -90,7 +90,8 @@ void SearchProgram(benchmark::State& state) {
 void SearchBareLike(benchmark::State& state) {
     Practice& practice = SharedPractice();
     int found = 0;
-    for (auto _ : state) found = RunBare(state, practice.bare, PatientSearchSql(kSearchTreatment, kStored, QString()));
+    for (auto _ : state)
+        found = RunBare(state, practice.bare, PatientSearchSql(kSearchTreatment, kStored, QString()));
     state.counters["rows"] = found;
     if (found == 0) state.SkipWithError("nothing found");
 }

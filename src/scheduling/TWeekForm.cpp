@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,7 +128,8 @@ TWeekForm::TWeekForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx
     ui.infoList->verticalHeader()->hide();
     ui.infoList->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     ui.infoList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ui.infoList->setWordWrap(false);
+    ui.infoList->setWordWrap(true);
+    ui.infoList->setTextElideMode(Qt::ElideNone);
     ui.infoList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     infoLayout->addWidget(ui.infoList);
     side->addWidget(ui.info, 1);
@@ -305,8 +307,13 @@ void TWeekForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    LeaveMode();
     QDialog::closeEvent(event);
+}
+
+// However the window goes (its close box, Esc, "Закрити"), a booking or move it was doing ends.
+void TWeekForm::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (!event->spontaneous()) LeaveMode();
 }
 
 void TWeekForm::resizeEvent(QResizeEvent* event) {
@@ -403,6 +410,7 @@ void TWeekForm::ShowInfo() {
         ui.infoList->setItem(i, 0, new QTableWidgetItem(e.name));
         ui.infoList->setItem(i, 1, new QTableWidgetItem(m_ctx.logins.UserNameOf(e.doctor)));
     }
+    ui.infoList->resizeRowsToContents();
     ui.info->show();
 }
 

@@ -189,7 +189,13 @@ TEST_F(WeekWindowTest, TheCardFileBooksItsPatientThroughTheWeek) {
     BookFromMode(week, "13:XX", 0, "05");
     EXPECT_EQ(Count("SELECT * FROM napr WHERE npid=4 AND ndid=2"), 1);
     EXPECT_FALSE(week->IsModeActive());
-    week->close();
+
+    // Leaving the window with Esc ends a booking too.
+    windows.kart->ui.appointButton->click();
+    EXPECT_TRUE(week->IsModeActive());
+    QTest::keyClick(week, Qt::Key_Escape);
+    EXPECT_FALSE(week->isVisible());
+    EXPECT_FALSE(week->IsModeActive());
 }
 
 }  // namespace
