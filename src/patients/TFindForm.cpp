@@ -16,6 +16,8 @@
 #include "core/TMainForm.h"
 #include "core/db/DateNumber.h"
 #include "patients/PatientSearch.h"
+#include "patients/TKartForm.h"
+#include "patients/TPlanForm.h"
 
 namespace orvex {
 namespace {
@@ -157,8 +159,14 @@ void TFindForm::Act() {
     if (hit.uid != m_ctx.user.number && !m_ctx.user.rights.allreg)
         ShowWarning(QStringLiteral("Пацієнт належить до іншого лікаря !"));
     if (m_mode == CardMode) {
-        // The plan of a hit found in the plan opens with the plan window, when the program has one.
         if (m_ctx.windows.main) m_ctx.windows.main->OpenCardById(hit.pid);
+        // A hit in the treatment plan shows that plan as well.
+        TKartForm* kart = m_ctx.windows.kart.get();
+        if (m_searchedPlace == kSearchPlan && kart && kart->isVisible() && m_ctx.patient.IsPresent() &&
+            m_ctx.windows.plan) {
+            m_ctx.windows.plan->show();
+            m_ctx.windows.plan->raise();
+        }
     } else {
         m_hit = hit;
     }

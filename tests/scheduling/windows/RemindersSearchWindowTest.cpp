@@ -10,6 +10,7 @@
 #include "patients/CardPage.h"
 #include "patients/TFindForm.h"
 #include "patients/TKartForm.h"
+#include "patients/TPlanForm.h"
 #include "scheduling/Reminders.h"
 #include "scheduling/TNaprForm.h"
 #include "scheduling/TNewNagadForm.h"
@@ -127,6 +128,23 @@ TEST_F(RemindersSearchTest, SearchInTheCardFileOpensTheCardAndWarnsAboutAnotherD
     });
     windows.main->ui.searchButton->click();
     EXPECT_EQ(prompts.Texts(), QStringList{"Не знайдено жодного пацієнта, що відповідає критерію пошуку."});
+    prompts.Clear();
+
+    // A hit in a treatment plan opens the card and that plan beside it.
+    ctx.db.Exec("INSERT INTO [plan](pid,dat,typ,ptext) VALUES(6,45000,\"Терапія\",\"Пломба на 36 після ендо\")");
+    ASSERT_FALSE(windows.plan->isVisible());
+    WhenModal([&] {
+        TFindForm* find = windows.find.get();
+        find->ui.text->setText("ендо");
+        find->ui.place->setCurrentIndex(7);
+        find->ui.search->click();
+        find->ui.action->click();
+    });
+    windows.main->ui.searchButton->click();
+    EXPECT_TRUE(windows.kart->isVisible());
+    EXPECT_EQ(ctx.patient.pid(), 6);
+    EXPECT_TRUE(windows.plan->isVisible());
+    windows.plan->close();
 }
 
 TEST_F(RemindersSearchTest, TheAppointmentListFollowsThePatientAndCancellingNotifies) {
