@@ -19,6 +19,9 @@ struct Comparison {
 };
 constexpr Comparison kComparisons[] = {
     {"patient-list", "PatientList/Program", "PatientList/BareQuery"},
+    {"search", "Search/Program", "Search/BareLike"},
+    {"day-grid", "DayGrid/Program", "DayGrid/BareQuery"},
+    {"week", "Week/Program", "Week/BareQuery"},
     {"lock-check", "LockCheck/Program", "LockCheck/BareRoundTrip"},
 };
 

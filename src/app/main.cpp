@@ -1,6 +1,8 @@
 // Orvex: start-up and end of the program.
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QLockFile>
 
 #include "app/Windows.h"
 #include "core/Context.h"
@@ -48,6 +50,12 @@ int main(int argc, char** argv) {
         orvex::FreeLanguage();
         return 0;
     }
+
+    // Held while the program runs: OrvexRecovery will not put a backup in place of this database
+    // under a running program (a rename would succeed and the new records would go to the old file).
+    QLockFile running(QFileInfo(orvex::LocalDatabasePath()).absolutePath() + "/Orvex.lock");
+    running.setStaleLockTime(0);
+    running.tryLock(0);
 
     orvex::InitPaths();
     splash.show();
