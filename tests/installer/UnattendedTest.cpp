@@ -57,7 +57,7 @@ protected:
     }
 };
 
-TEST_F(UnattendedTest, InstallsStartsReinstallsOverItselfAndUninstalls) {
+TEST_F(UnattendedTest, InstallsStartsRecoversReinstallsOverItselfAndUninstalls) {
     QDir().mkpath(Path("home/Мої програми"));
     QString output;
     ASSERT_EQ(Run(kPackage + "/Install", {"--target", Target(), "--yes"}, &output), 0) << output.toStdString();
@@ -69,6 +69,8 @@ TEST_F(UnattendedTest, InstallsStartsReinstallsOverItselfAndUninstalls) {
     EXPECT_TRUE(QFileInfo(InTarget("Orvex")).isExecutable());
     EXPECT_FALSE(QFileInfo::exists(InTarget("Install")));
     EXPECT_FALSE(QFileInfo::exists(Folders().applications));  // no shortcuts unless asked for
+
+    Exec(InTarget("data/data.base"), "INSERT INTO pac(pid, pname) VALUES(900001, 'Пацієнт')");
 
     // The installed program starts: it opens its database and takes the lock it holds while it runs,
     // then goes on to its login window.
@@ -88,12 +90,19 @@ TEST_F(UnattendedTest, InstallsStartsReinstallsOverItselfAndUninstalls) {
     EXPECT_EQ(app, QStringLiteral("Orvex"));
     orvex.waitForFinished(3000);
     EXPECT_EQ(orvex.state(), QProcess::Running) << orvex.readAllStandardError().toStdString();
-    EXPECT_TRUE(QFileInfo::exists(InTarget("bkp/" + QDate::currentDate().toString("yyyyMMdd") + ".bkp")));
-    orvex.kill();
+    orvex.kill();  // its lock stays behind, as after a crash
     orvex.waitForFinished(10000);
 
+    // The database broken on purpose comes back from the day's backup the program made.
+    const QString backup = InTarget("bkp/" + QDate::currentDate().toString("yyyyMMdd") + ".bkp");
+    QFile database(InTarget("data/data.base"));
+    const qint64 truncated = database.size() / 3;
+    ASSERT_TRUE(database.resize(truncated));
+    ASSERT_EQ(Run(InTarget("OrvexRecovery"), {"--restore", backup}, &output), 0) << output.toStdString();
+    EXPECT_EQ(Patients(InTarget("data/data.base"), "Пацієнт"), 1);
+    EXPECT_EQ(QFileInfo(InTarget("data/data.bas1")).size(), truncated);
+
     // Reinstalled over itself: the surgery's records and settings stay.
-    Exec(InTarget("data/data.base"), "INSERT INTO pac(pid, pname) VALUES(900001, 'Пацієнт')");
     WriteFile(InTarget("config/net.opt"), "the practice's own settings");
     WriteFile(InTarget("Orvex"), "damaged program");
     ASSERT_EQ(Run(kPackage + "/Install", {"--target", Target(), "--yes"}, &output), 0) << output.toStdString();
