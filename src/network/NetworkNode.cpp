@@ -27,7 +27,8 @@ void Tune(QTcpSocket* socket) {
 }  // namespace
 
 NetSettings WorkstationNetSettings() {
-    const QString s = ReadSettingsGroup(WorkstationSettingsPath(), QStringLiteral("NETWORK;SERVER;HOST;PORT;"));
+    const QString s =
+        ReadSettingsGroup(WorkstationSettingsPath(), QStringLiteral("NETWORK;SERVER;HOST;PORT;"));
     NetSettings n;
     if (GetSettingText(QStringLiteral("NETWORK"), s) == u"1")
         n.role = GetSettingText(QStringLiteral("SERVER"), s) == u"1" ? Role::Server : Role::Client;
@@ -38,7 +39,10 @@ NetSettings WorkstationNetSettings() {
 }
 
 NetworkNode::NetworkNode(bool& serverLinkDown, SettingsSource settings, QObject* parent)
-    : QObject(parent), m_linkDown(serverLinkDown), m_settings(std::move(settings)), m_role(m_settings().role) {
+    : QObject(parent),
+      m_linkDown(serverLinkDown),
+      m_settings(std::move(settings)),
+      m_role(m_settings().role) {
     NetTimer = new QTimer(this);
     NetTimer->setInterval(kReconnectMs);
     connect(NetTimer, &QTimer::timeout, this, &NetworkNode::ReconnectTick);
@@ -154,9 +158,10 @@ void NetworkNode::ReceiveAnswer(const QString& text) {
 
 void NetworkNode::ReportUnusableBase() {
     SetIcons(false, true);
-    SetStatus(m_role == Role::Server
-                  ? QStringLiteral("Сервер: мережеву базу даних (NETBASE) не знайдено, під`єднання не приймаються.")
-                  : QStringLiteral("Клієнт: мережеву базу даних (NETBASE) не знайдено, під`єднання немає."));
+    SetStatus(
+        m_role == Role::Server
+            ? QStringLiteral("Сервер: мережеву базу даних (NETBASE) не знайдено, під`єднання не приймаються.")
+            : QStringLiteral("Клієнт: мережеву базу даних (NETBASE) не знайдено, під`єднання немає."));
 }
 
 quint16 NetworkNode::ListeningPort() const {
@@ -234,29 +239,29 @@ void NetworkNode::ServerRead(QTcpSocket* socket) {
     bool locksChanged = false;
     for (const Message& m : peer->reader.Read(socket->readAll())) {
         switch (m.kind) {
-        case Message::Notification: {
-            const QByteArray word = m.text;
-            // Relayed first, so the others refresh as soon as this workstation does.
-            for (Peer* other : std::as_const(m_peers))
-                if (other != peer) Write(other->socket, word);
-            const QPointer<NetworkNode> self(this);
-            if (dispatch) dispatch(m.word);
-            if (!self) return;
-            break;
-        }
-        case Message::LockQuery:
-            Write(socket, LockAnswerMessage(m.token, m_locks.Contains(m.identifier)));
-            break;
-        case Message::LockTake:
-            m_locks.Take(m.identifier, peer->holder);
-            locksChanged = true;
-            break;
-        case Message::LockRelease:
-            m_locks.Release(m.identifier);
-            locksChanged = true;
-            break;
-        case Message::LockAnswer:
-            break;  // only a server answers
+            case Message::Notification: {
+                const QByteArray word = m.text;
+                // Relayed first, so the others refresh as soon as this workstation does.
+                for (Peer* other : std::as_const(m_peers))
+                    if (other != peer) Write(other->socket, word);
+                const QPointer<NetworkNode> self(this);
+                if (dispatch) dispatch(m.word);
+                if (!self) return;
+                break;
+            }
+            case Message::LockQuery:
+                Write(socket, LockAnswerMessage(m.token, m_locks.Contains(m.identifier)));
+                break;
+            case Message::LockTake:
+                m_locks.Take(m.identifier, peer->holder);
+                locksChanged = true;
+                break;
+            case Message::LockRelease:
+                m_locks.Release(m.identifier);
+                locksChanged = true;
+                break;
+            case Message::LockAnswer:
+                break;  // only a server answers
         }
         // A refresh run above may have waited on the event loop, where this client went away.
         if (!m_peers.contains(peer)) break;

@@ -75,9 +75,9 @@ public:
     QTimer* NetTimer = nullptr;  // the client's reconnect timer
 
 Q_SIGNALS:
-    void stateChanged();          // status text, icons or hint
-    void locksChanged();          // the lock table or the answers
-    void attemptsUsed(int count); // a CheckLock that asked the server has ended
+    void stateChanged();           // status text, icons or hint
+    void locksChanged();           // the lock table or the answers
+    void attemptsUsed(int count);  // a CheckLock that asked the server has ended
 
 private:
     struct Query {

@@ -29,11 +29,11 @@ QByteArray LockAnswerMessage(const QString& token, bool locked);               /
 struct Message {
     enum Kind { Notification, LockQuery, LockTake, LockRelease, LockAnswer };
     Kind kind = Notification;
-    QString word;        // Notification
-    QString token;       // LockQuery, LockAnswer
-    QString identifier;  // LockQuery, LockTake, LockRelease
-    bool locked = false; // LockAnswer
-    QByteArray text;     // the message as it came
+    QString word;         // Notification
+    QString token;        // LockQuery, LockAnswer
+    QString identifier;   // LockQuery, LockTake, LockRelease
+    bool locked = false;  // LockAnswer
+    QByteArray text;      // the message as it came
 };
 
 // Splits what one connection delivers into its messages. A message cut at the end of a read waits

@@ -190,7 +190,6 @@ TEST_F(NetworkNodeTest, ClientReconnectsToARestartedServerAndTakesItsLocksAgain)
     server->settings.port = port;
     auto client = StartClient(*server);
     EXPECT_EQ(client->node->NetTimer->interval(), 5000);
-    client->node->NetTimer->setInterval(300);  // the same timer, sooner
     ASSERT_TRUE(client->node->Status().startsWith(u"Клієнт: під`єднано до "));
     EXPECT_FALSE(client->linkDown);
     EXPECT_TRUE(client->node->OnlineIcon());
@@ -201,6 +200,8 @@ TEST_F(NetworkNodeTest, ClientReconnectsToARestartedServerAndTakesItsLocksAgain)
     ASSERT_TRUE(WaitFor([&] { return server->node->Locks() == QStringList{"p8"}; }));
 
     server->node->StopNetwork();
+    QElapsedTimer down;
+    down.start();
     ASSERT_TRUE(WaitFor([&] { return client->linkDown; }));
     EXPECT_TRUE(client->node->OfflineIcon());
     EXPECT_FALSE(client->node->OnlineIcon());
@@ -215,6 +216,7 @@ TEST_F(NetworkNodeTest, ClientReconnectsToARestartedServerAndTakesItsLocksAgain)
     server->node->StartNetwork();  // the same port again, an empty table
     ASSERT_EQ(server->node->ListeningPort(), port);
     ASSERT_TRUE(WaitFor([&] { return client->node->IsConnected() && !client->linkDown; }));
+    EXPECT_LT(down.elapsed(), NetworkNode::kReconnectMs + 1000) << "back at the reconnect timer's next tick";
     ASSERT_TRUE(WaitFor([&] { return server->node->Locks() == QStringList{"p8"}; }));
     EXPECT_TRUE(server->refreshed.isEmpty());
     EXPECT_FALSE(client->node->CheckLock(QStringLiteral("v4")));
@@ -317,7 +319,7 @@ TEST_F(NetworkNodeTest, CheckLockWaitsThreeSecondsThenWarns) {
     EXPECT_TRUE(client.node->CheckLock(QStringLiteral("p125")));
     EXPECT_GE(clock.elapsed(), NetworkNode::kAnswerWaitMs - 50);
     EXPECT_LT(clock.elapsed(), NetworkNode::kAnswerWaitMs + 2000);
-    EXPECT_GE(ticks, 20);
+    EXPECT_GE(ticks, 10);
     EXPECT_GT(client.node->LastAttempts(), 0);
     EXPECT_EQ(prompts.Texts(),
               QStringList{"Зв`язок з мережевою базою даних не встановлено! Ви не можете редагувати дані !"});

@@ -12,10 +12,10 @@ TEST(ProtocolTest, RequestTokenRoundsTheTenthsHalfToEven) {
         int month, day, hour, minute, second, ms;
         const char* token;
     } cases[] = {
-        {4, 2, 9, 5, 7, 460, "040209050705"},   {4, 2, 9, 5, 7, 449, "040209050704"},
-        {4, 2, 9, 5, 7, 450, "040209050704"},   {4, 2, 9, 5, 7, 550, "040209050706"},
-        {4, 2, 9, 5, 7, 50, "040209050700"},    {4, 2, 9, 5, 7, 150, "040209050702"},
-        {4, 2, 9, 5, 7, 949, "040209050709"},   {4, 2, 9, 5, 7, 950, "040209050710"},
+        {4, 2, 9, 5, 7, 460, "040209050705"},      {4, 2, 9, 5, 7, 449, "040209050704"},
+        {4, 2, 9, 5, 7, 450, "040209050704"},      {4, 2, 9, 5, 7, 550, "040209050706"},
+        {4, 2, 9, 5, 7, 50, "040209050700"},       {4, 2, 9, 5, 7, 150, "040209050702"},
+        {4, 2, 9, 5, 7, 949, "040209050709"},      {4, 2, 9, 5, 7, 950, "040209050710"},
         {12, 31, 23, 59, 59, 999, "123123595910"}, {1, 1, 0, 0, 0, 0, "010100000000"},
     };
     for (const auto& c : cases) {
@@ -38,16 +38,16 @@ TEST(ProtocolTest, MessagesAreTheDocumentedBytes) {
 
 QString Describe(const Message& m) {
     switch (m.kind) {
-    case Message::Notification:
-        return m.word;
-    case Message::LockQuery:
-        return "query " + m.token + u' ' + m.identifier;
-    case Message::LockTake:
-        return "take " + m.identifier;
-    case Message::LockRelease:
-        return "release " + m.identifier;
-    case Message::LockAnswer:
-        return "answer " + m.token + (m.locked ? QStringLiteral(" yes") : QStringLiteral(" no"));
+        case Message::Notification:
+            return m.word;
+        case Message::LockQuery:
+            return "query " + m.token + u' ' + m.identifier;
+        case Message::LockTake:
+            return "take " + m.identifier;
+        case Message::LockRelease:
+            return "release " + m.identifier;
+        case Message::LockAnswer:
+            return "answer " + m.token + (m.locked ? QStringLiteral(" yes") : QStringLiteral(" no"));
     }
     return {};
 }
@@ -60,9 +60,14 @@ TEST(ProtocolTest, ReaderSplitsJoinedMessagesAndJoinsCutOnes) {
         int dropped;
     } cases[] = {
         {{"cardrefresh"}, {"cardrefresh"}, 0, 0},
-        {{"nznrefreshvidvrefreshnagadmenurefresh"}, {"nznrefresh", "vidvrefresh", "nagad", "menurefresh"}, 0, 0},
+        {{"nznrefreshvidvrefreshnagadmenurefresh"},
+         {"nznrefresh", "vidvrefresh", "nagad", "menurefresh"},
+         0,
+         0},
         {{"check_block040209050705p125add_blockv7rem_blockp3"},
-         {"query 040209050705 p125", "take v7", "release p3"}, 0, 0},
+         {"query 040209050705 p125", "take v7", "release p3"},
+         0,
+         0},
         {{"add_blockp125nagad"}, {"take p125", "nagad"}, 0, 0},
         {{"add_blockhello"}, {"take hello"}, 0, 0},
         {{"040209050705yes040209050706no"}, {"answer 040209050705 yes", "answer 040209050706 no"}, 0, 0},

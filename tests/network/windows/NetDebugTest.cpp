@@ -12,8 +12,8 @@
 #include <QTest>
 
 #include "core/Paths.h"
-#include "core/Settings.h"
 #include "core/RefreshTimer.h"
+#include "core/Settings.h"
 #include "core/TConnectForm.h"
 #include "core/TMainForm.h"
 #include "network/NetworkNode.h"
