@@ -16,6 +16,7 @@
 #include "patients/TFormulaForm.h"
 #include "templates/TDMenuEditForm.h"
 #include "templates/TLMenuEditForm.h"
+#include "templates/TMenuEditForm.h"
 #include "templates/TSAMenuEditForm.h"
 #include "users/TDocSelForm.h"
 #include "users/TLoginForm.h"
@@ -64,6 +65,7 @@ void CreateWindows(Context& ctx, const std::function<void(const QString&)>& stag
     w.saMenuEdit = std::make_unique<TSAMenuEditForm>(ctx);
     w.dMenuEdit = std::make_unique<TDMenuEditForm>(ctx);
     w.lMenuEdit = std::make_unique<TLMenuEditForm>(ctx);
+    w.menuEdit = std::make_unique<TMenuEditForm>(ctx);
     next("направлення...");
     next("завантаження ...");
 }
@@ -75,6 +77,7 @@ Windows::~Windows() {
 }
 
 void Windows::Clear() {
+    menuEdit.reset();
     lMenuEdit.reset();
     dMenuEdit.reset();
     saMenuEdit.reset();

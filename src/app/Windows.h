@@ -24,6 +24,7 @@ class TFormulaForm;
 class TSAMenuEditForm;
 class TDMenuEditForm;
 class TLMenuEditForm;
+class TMenuEditForm;
 
 // The single instance of every window, created once at start-up and kept until the program ends.
 // Windows open each other only through here; a window not built yet is null. Shared state (the
@@ -52,6 +53,7 @@ struct Windows {
     std::unique_ptr<TSAMenuEditForm> saMenuEdit;
     std::unique_ptr<TDMenuEditForm> dMenuEdit;
     std::unique_ptr<TLMenuEditForm> lMenuEdit;
+    std::unique_ptr<TMenuEditForm> menuEdit;
 
     // Destroys every window: dialogs first, the main and connection windows last.
     void Clear();
