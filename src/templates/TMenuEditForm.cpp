@@ -102,6 +102,12 @@ void TMenuEditForm::ShowPhrases(int selected) {
     if (selected >= 0 && selected < ui.phrases->count()) ui.phrases->setCurrentRow(selected);
 }
 
+int TMenuEditForm::SelectedRow() const {
+    // The list may make a row current on getting the focus; only a row the user picked counts.
+    const QList<QListWidgetItem*> picked = ui.phrases->selectedItems();
+    return picked.isEmpty() ? -1 : ui.phrases->row(picked.first());
+}
+
 void TMenuEditForm::Stored(int selected) {
     ui.saveButton->setEnabled(true);
     ShowPhrases(selected);
@@ -115,7 +121,7 @@ void TMenuEditForm::AddPhrase() {
 }
 
 void TMenuEditForm::RemovePhrase() {
-    const int row = ui.phrases->currentRow();
+    const int row = SelectedRow();
     if (row < 0 || row >= phrases().size()) {
         ShowInfo(QStringLiteral("Спочатку виберіть пункт меню, а тобі натисність \"Видалити\"."));
         return;
@@ -125,14 +131,14 @@ void TMenuEditForm::RemovePhrase() {
 }
 
 void TMenuEditForm::MoveUp() {
-    const int row = ui.phrases->currentRow();
+    const int row = SelectedRow();
     if (row <= 0 || row >= phrases().size()) return;
     m_menus[m_line - 1].swapItemsAt(row, row - 1);
     Stored(row - 1);
 }
 
 void TMenuEditForm::MoveDown() {
-    const int row = ui.phrases->currentRow();
+    const int row = SelectedRow();
     if (row < 0 || row + 1 >= phrases().size()) return;
     m_menus[m_line - 1].swapItemsAt(row, row + 1);
     Stored(row + 1);

@@ -46,6 +46,7 @@ protected:
 private:
     void Open();
     void ShowPhrases(int selected);
+    int SelectedRow() const;
     void Stored(int selected);  // after every change of the list
 
     Context& m_ctx;
