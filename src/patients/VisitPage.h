@@ -50,6 +50,8 @@ public:
     // On every showing of the card file: what the user may see and change.
     void ApplyUser();
     void SetPatientPresent(bool present);  // the buttons that need a patient
+    void OpenAccount();      // "Баланс", "Оплата послуг": the account window
+    void EditReportItems();  // "Редагувати звітну інформацію"
 
     struct Ui {
         QTabBar* visitTabs = nullptr;
