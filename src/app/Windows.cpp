@@ -29,6 +29,7 @@
 #include "patients/TFormulaForm.h"
 #include "templates/TDMenuEditForm.h"
 #include "templates/TLMenuEditForm.h"
+#include "templates/TMenuEditForm.h"
 #include "templates/TSAMenuEditForm.h"
 #include "reports/TF20DataForm.h"
 #include "reports/Tf39Form.h"
@@ -105,6 +106,7 @@ void CreateWindows(Context& ctx, const std::function<void(const QString&)>& stag
     w.saMenuEdit = std::make_unique<TSAMenuEditForm>(ctx);
     w.dMenuEdit = std::make_unique<TDMenuEditForm>(ctx);
     w.lMenuEdit = std::make_unique<TLMenuEditForm>(ctx);
+    w.menuEdit = std::make_unique<TMenuEditForm>(ctx);
     w.f39 = std::make_unique<Tf39Form>(ctx);
     next("направлення...");
     w.napr = std::make_unique<TNaprForm>(ctx);
@@ -128,6 +130,7 @@ void Windows::Clear() {
     f20Data.reset();
     f39.reset();
     napr.reset();
+    menuEdit.reset();
     lMenuEdit.reset();
     dMenuEdit.reset();
     saMenuEdit.reset();

@@ -29,6 +29,7 @@ class TFormulaForm;
 class TSAMenuEditForm;
 class TDMenuEditForm;
 class TLMenuEditForm;
+class TMenuEditForm;
 class Tf39Form;
 class TF20DataForm;
 class TArchForm;
@@ -78,6 +79,7 @@ struct Windows {
     std::unique_ptr<TSAMenuEditForm> saMenuEdit;
     std::unique_ptr<TDMenuEditForm> dMenuEdit;
     std::unique_ptr<TLMenuEditForm> lMenuEdit;
+    std::unique_ptr<TMenuEditForm> menuEdit;
     std::unique_ptr<Tf39Form> f39;
     std::unique_ptr<TF20DataForm> f20Data;
     std::unique_ptr<TVideoForm> video;

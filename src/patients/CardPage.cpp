@@ -26,6 +26,7 @@
 #include "patients/Tnotesform.h"
 #include "photos/TPhotosForm.h"
 #include "templates/QuickMenus.h"
+#include "templates/TMenuEditForm.h"
 
 namespace orvex {
 namespace {
@@ -365,7 +366,9 @@ void CardPage::ShowFieldMenu(int line, const QPoint& at) {
     for (const QString& phrase : m_quickMenus.value(line))
         menu.addAction(phrase, this, [this, line, phrase] { ApplyQuickPhrase(line, phrase); });
     if (!menu.isEmpty()) menu.addSeparator();
-    menu.addAction(QStringLiteral("Редактор..."))->setEnabled(false);  // the quick-menu editor comes later
+    menu.addAction(QStringLiteral("Редактор..."), this, [this, line] {
+        if (m_ctx.windows.menuEdit && m_ctx.windows.menuEdit->Edit(line + 1)) ReloadQuickMenus();
+    });
     menu.exec(field->mapToGlobal(at));
     field->setFocus();
 }

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "core/Context.h"
+
 namespace orvex {
 
 TDMenuEditForm::TDMenuEditForm(Context& ctx, QWidget* parent) : TemplateEditor(ctx, parent) {
@@ -25,6 +27,10 @@ TDMenuEditForm::TDMenuEditForm(Context& ctx, QWidget* parent) : TemplateEditor(c
     }
     grid->setRowStretch(row, 1);
     SetPayloadArea(area);
+    // Another workstation saved the menu: an open editor starts again from the file.
+    connect(&ctx.notifications, &Notifications::menuRefresh, this, [this] {
+        if (isVisible()) Load();
+    });
 }
 
 void TDMenuEditForm::ShowPayload(const Node& node) {

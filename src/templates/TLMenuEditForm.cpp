@@ -29,6 +29,8 @@ TLMenuEditForm::TLMenuEditForm(Context& ctx, QWidget* parent) : TemplateEditor(c
     v->addWidget(new QLabel(QStringLiteral("Опис лікування:"), area));
     ui.description = new QPlainTextEdit(area);
     ui.description->setFixedHeight(70);
+    ui.description->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    ui.description->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     v->addWidget(ui.description);
     auto* priceRow = new QHBoxLayout;
     ui.priceLabel = new QLabel(QStringLiteral("Ціна:"), area);

@@ -14,7 +14,9 @@ TSAMenuEditForm::TSAMenuEditForm(Context& ctx, QWidget* parent) : TemplateEditor
     ui.label = new QLabel(area);
     ui.text = new QPlainTextEdit(area);
     v->addWidget(ui.label);
-    v->addWidget(ui.text, 1);
+    ui.text->setFixedHeight(120);
+    v->addWidget(ui.text);
+    v->addStretch(1);
     SetPayloadArea(area);
     connect(ui.text, &QPlainTextEdit::textChanged, this, &TSAMenuEditForm::TextEdited);
     SetMode(Mode::Complaints);

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/Windows.h"
@@ -116,7 +117,10 @@ TemplateEditor::TemplateEditor(Context& ctx, QWidget* parent) : QDialog(parent),
     connect(base.TV1, &QWidget::customContextMenuRequested, this, &TemplateEditor::ShowMenu);
     base.TV1->mayDrag = [](QTreeWidgetItem* item) { return item && NodeOf(item) && NodeOf(item)->children.empty(); };
     base.TV1->dropped = [this](QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
-        Drop(NodeOf(dragged), NodeOf(target));
+        // The tree is redrawn once the drag has ended, not under the view's own drop handling.
+        Node* node = NodeOf(dragged);
+        Node* before = NodeOf(target);
+        QTimer::singleShot(0, this, [this, node, before] { Drop(node, before); });
     };
 }
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,7 +24,9 @@
 #include "patients/VisitMenus.h"
 #include "patients/VisitPage.h"
 #include "templates/TDMenuEditForm.h"
+#include "templates/QuickMenus.h"
 #include "templates/TLMenuEditForm.h"
+#include "templates/TMenuEditForm.h"
 #include "templates/TSAMenuEditForm.h"
 #include "templates/TemplateFile.h"
 
@@ -254,6 +257,52 @@ TEST_F(TemplateEditorsTest, AnEditorsSaveRebuildsItsMenu) {
     ASSERT_EQ(items.Count(), 2);
     EXPECT_EQ(items.Value(0, "fid").toInt(), 9);
     EXPECT_EQ(items.Value(1, "fid").toInt(), 20);
+}
+
+TEST_F(TemplateEditorsTest, QuickMenuEditorEditsOneLine) {
+    WriteQuickMenus(ConfigFolder() + "menus.cfg", {{QStringLiteral("Біль")}, {QStringLiteral("Карієс"), QStringLiteral("Пульпіт")}});
+    TMenuEditForm& editor = *windows.menuEdit;
+    WhenModal([&] {
+        EXPECT_EQ(editor.phrases(), QStringList({"Карієс", "Пульпіт"}));
+        EXPECT_FALSE(editor.ui.saveButton->isEnabled());
+        EXPECT_FALSE(editor.ui.addButton->isEnabled());
+        editor.RemovePhrase();  // nothing selected
+        editor.ui.text->setText(QString(300, u'а'));
+        EXPECT_EQ(editor.ui.text->text().size(), 255);
+        editor.ui.text->setText(QStringLiteral("Гострий \"серозний\", періодонтит"));
+        editor.AddPhrase();
+        editor.ui.phrases->setCurrentRow(0);
+        editor.MoveUp();  // the first stays first
+        EXPECT_EQ(editor.phrases().first(), "Карієс");
+        editor.MoveDown();
+        editor.ui.phrases->setCurrentRow(2);
+        editor.MoveDown();  // the last stays last
+        EXPECT_EQ(editor.phrases(), QStringList({"Пульпіт", "Карієс", "Гострий \"серозний\", періодонтит"}));
+        editor.ui.phrases->setCurrentRow(0);
+        editor.RemovePhrase();
+        EXPECT_EQ(editor.ui.phrases->currentRow(), 0) << "the selection stays in place";
+        SaveScreen(&editor, QStringLiteral("editor-quick-menu"));
+        editor.Save();
+    });
+    EXPECT_TRUE(editor.Edit(2));
+    EXPECT_EQ(prompts.Texts(), QStringList{"Спочатку виберіть пункт меню, а тобі натисність \"Видалити\"."});
+    const QList<QStringList> menus = ReadQuickMenus(ConfigFolder() + "menus.cfg");
+    EXPECT_EQ(menus.value(0), QStringList{"Біль"});
+    EXPECT_EQ(menus.value(1), QStringList({"Карієс", "Гострий \"серозний\", періодонтит"})) << "read back as typed";
+    EXPECT_TRUE(network->sent.contains(QStringLiteral("menurefresh")));
+
+    // Cancelled changes are gone when it opens again.
+    WhenModal([&] {
+        editor.ui.phrases->setCurrentRow(0);
+        editor.RemovePhrase();
+        editor.reject();
+    });
+    EXPECT_FALSE(editor.Edit(2));
+    WhenModal([&] {
+        EXPECT_EQ(editor.phrases().size(), 2);
+        editor.reject();
+    });
+    editor.Edit(2);
 }
 
 }  // namespace

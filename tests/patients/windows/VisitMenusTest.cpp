@@ -22,6 +22,7 @@
 #include "patients/TKartFormulaForm.h"
 #include "patients/VisitMenus.h"
 #include "patients/VisitPage.h"
+#include "templates/TLMenuEditForm.h"
 #include "templates/TemplateFile.h"
 #include "templates/TemplateMenu.h"
 
@@ -296,6 +297,16 @@ TEST_F(VisitMenusTest, ShippedMenusLookTidy) {
         sub->close();
         menu->close();
     }
+    // The treatment editor on the shipped menu.
+    WhenModal([&] {
+        TLMenuEditForm& editor = *windows.lMenuEdit;
+        for (TemplateTree::Node* node : editor.tree().Nodes())
+            if (node->caption == QStringLiteral("Пломба світлова, II клас")) editor.Select(node);
+        ASSERT_TRUE(editor.current());
+        SaveScreen(&editor, QStringLiteral("editor-treatment-shipped"));
+        editor.reject();
+    });
+    EXPECT_FALSE(windows.lMenuEdit->Edit());
 }
 
 }  // namespace
