@@ -19,6 +19,8 @@ struct Comparison {
 };
 constexpr Comparison kComparisons[] = {
     {"patient-list", "PatientList/Program", "PatientList/BareQuery"},
+    {"form039", "Form039/Program", "Form039/BareQuery"},
+    {"form20", "Form20/Program", "Form20/BareQuery"},
 };
 
 // Shows the runs as usual and keeps every run's real time by benchmark name.
