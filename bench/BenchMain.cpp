@@ -19,6 +19,10 @@ struct Comparison {
 };
 constexpr Comparison kComparisons[] = {
     {"patient-list", "PatientList/Program", "PatientList/BareQuery"},
+    {"search", "Search/Program", "Search/BareLike"},
+    {"day-grid", "DayGrid/Program", "DayGrid/BareQuery"},
+    {"week", "Week/Program", "Week/BareQuery"},
+    {"lock-check", "LockCheck/Program", "LockCheck/BareRoundTrip"},
     {"form039", "Form039/Program", "Form039/BareQuery"},
     {"form20", "Form20/Program", "Form20/BareQuery"},
 };

@@ -7,8 +7,20 @@ foreach(name ukr.lng)
 endforeach()
 
 # Kept once made: settings, phrases and records entered by the user.
-foreach(rel config/sdata.opt config/net.opt config/menus.cfg data/data.base)
+foreach(rel config/sdata.opt config/net.opt config/menus.cfg config/sk.mns config/an.mns config/diag.mns config/lik.mns
+        data/data.base)
     if(NOT EXISTS ${STAGE}/${rel})
         file(COPY_FILE ${IMAGE}/${rel} ${STAGE}/${rel})
+    endif()
+endforeach()
+
+# Report layouts: a newer layout of the program replaces the staged one; a layout the practice
+# changed after it was staged is newer and stays.
+file(MAKE_DIRECTORY ${STAGE}/config/reports)
+file(GLOB layouts RELATIVE ${IMAGE}/config/reports ${IMAGE}/config/reports/*.html)
+foreach(name ${layouts})
+    if(NOT EXISTS ${STAGE}/config/reports/${name} OR
+       ${IMAGE}/config/reports/${name} IS_NEWER_THAN ${STAGE}/config/reports/${name})
+        file(COPY_FILE ${IMAGE}/config/reports/${name} ${STAGE}/config/reports/${name})
     endif()
 endforeach()

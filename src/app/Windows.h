@@ -19,8 +19,32 @@ class TDocSelForm;
 class TKartForm;
 class TKartFormulaForm;
 class TAddUser;
+class TFindForm;
+class TWeekForm;
+class TnagadForm;
+class TNewNagadForm;
+class TNaprForm;
+class TFormulaDForm;
+class TFormulaForm;
+class TSAMenuEditForm;
+class TDMenuEditForm;
+class TLMenuEditForm;
 class Tf39Form;
 class TF20DataForm;
+class TArchForm;
+class TPlanForm;
+class TDovForm;
+class Tnotesform;
+class TPhotosForm;
+class TVideoForm;
+class TResizeForm;
+class TImageInfoForm;
+class TReportForm;
+class TSetPeriodForm;
+class THistoryForm;
+class TZvitEditForm;
+class TAccountForm;
+class TPayForm;
 
 // The single instance of every window, created once at start-up and kept until the program ends.
 // Windows open each other only through here; a window not built yet is null. Shared state (the
@@ -44,8 +68,32 @@ struct Windows {
     std::unique_ptr<TDocSelForm> docSel;
     std::unique_ptr<TAddUser> addUser;
     std::unique_ptr<TKartFormulaForm> kartFormula;
+    std::unique_ptr<TnagadForm> nagad;
+    std::unique_ptr<TNewNagadForm> newNagad;
+    std::unique_ptr<TFindForm> find;
+    std::unique_ptr<TWeekForm> week;
+    std::unique_ptr<TNaprForm> napr;
+    std::unique_ptr<TFormulaDForm> formulaD;
+    std::unique_ptr<TFormulaForm> formula;
+    std::unique_ptr<TSAMenuEditForm> saMenuEdit;
+    std::unique_ptr<TDMenuEditForm> dMenuEdit;
+    std::unique_ptr<TLMenuEditForm> lMenuEdit;
     std::unique_ptr<Tf39Form> f39;
     std::unique_ptr<TF20DataForm> f20Data;
+    std::unique_ptr<TVideoForm> video;
+    std::unique_ptr<TPlanForm> plan;
+    std::unique_ptr<Tnotesform> notes;
+    std::unique_ptr<TDovForm> dov;
+    std::unique_ptr<TArchForm> arch;
+    std::unique_ptr<TPhotosForm> photos;
+    std::unique_ptr<TResizeForm> resizeForm;
+    std::unique_ptr<TImageInfoForm> imageInfo;
+    std::unique_ptr<TReportForm> report;
+    std::unique_ptr<TSetPeriodForm> setPeriod;
+    std::unique_ptr<THistoryForm> history;
+    std::unique_ptr<TZvitEditForm> zvitEdit;
+    std::unique_ptr<TAccountForm> account;
+    std::unique_ptr<TPayForm> pay;
 
     // Destroys every window: dialogs first, the main and connection windows last.
     void Clear();

@@ -77,7 +77,7 @@ QString DefaultBackupFolder() {
     return ProgramFolder() + "bkp" + Sep();
 }
 QString ReportProjectPath() {
-    return LocalConfigFolder() + "reports.rav";
+    return LocalConfigFolder() + "reports/";
 }
 QString LanguagePath() {
     return LocalConfigFolder() + "ukr.lng";

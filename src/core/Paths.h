@@ -14,7 +14,7 @@ QString PracticeSettingsPath();     // configuration folder in use + "net.opt"
 QString PhotoFolder();              // set by InitPaths
 QString LocalDatabasePath();        // program folder + "data/data.base"
 QString DefaultBackupFolder();      // program folder + "bkp/"
-QString ReportProjectPath();        // program folder + "config/reports.rav"
+QString ReportProjectPath();        // program folder + "config/reports/": the report layouts
 QString LanguagePath();             // local configuration folder + "ukr.lng"
 
 // Sets the configuration folder in use and the photo folder from the workstation settings.

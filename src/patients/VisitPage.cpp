@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/Windows.h"
 #include "core/Context.h"
 #include "core/EditLock.h"
 #include "core/Fmt.h"
@@ -24,6 +25,9 @@
 #include "core/db/FieldBinding.h"
 #include "core/db/RowSet.h"
 #include "core/db/RowSetModel.h"
+#include "patients/VisitMenus.h"
+#include "finance/TAccountForm.h"
+#include "reports/TZvitEditForm.h"
 
 namespace orvex {
 namespace {
@@ -150,8 +154,10 @@ VisitPage::VisitPage(Context& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx
         auto* b = new QPushButton(QString::fromUtf8(caption), page);
         b->setEnabled(false);
         actions->addWidget(b);
-        if (QByteArray(caption) == "Баланс" || QByteArray(caption) == "Оплата послуг")
+        if (QByteArray(caption) == "Баланс" || QByteArray(caption) == "Оплата послуг") {
             ui.paymentControls.append(b);
+            connect(b, &QPushButton::clicked, this, &VisitPage::OpenAccount);
+        }
     }
     actions->addStretch(1);
     v->addLayout(actions);
@@ -179,6 +185,9 @@ VisitPage::VisitPage(Context& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx
         if (position == m_visits->Position()) ShowPrice();
     });
     connect(&ctx.notifications, &Notifications::visitRefresh, this, &VisitPage::VisitRefreshTick);
+
+    m_menus = new VisitMenus(ctx, *this);
+    m_menus->LoadAll();
 }
 
 void VisitPage::ShowItemsMenu(const QPoint& at) {
@@ -186,8 +195,8 @@ void VisitPage::ShowItemsMenu(const QPoint& at) {
     const bool vedit = m_ctx.user.rights.vedit;
     menu.addAction(QStringLiteral("Видалити елемент звітної інформації"), this, &VisitPage::DeleteReportItem)
         ->setEnabled(vedit && m_items->HasCurrent());
-    // The report-items editor comes with the reports.
-    menu.addAction(QStringLiteral("Редагувати звітну інформацію"))->setEnabled(false);
+    menu.addAction(QStringLiteral("Редагувати звітну інформацію"), this, &VisitPage::EditReportItems)
+        ->setEnabled(vedit);
     menu.exec(ui.itemsGrid->viewport()->mapToGlobal(at));
 }
 
@@ -248,6 +257,20 @@ void VisitPage::Clear() {
 void VisitPage::SetPatientPresent(bool present) {
     ui.newVisitButton->setEnabled(present);
     ui.formulaButton->setEnabled(present);
+    for (QWidget* w : std::as_const(ui.paymentControls)) w->setEnabled(present);
+}
+
+void VisitPage::OpenAccount() {
+    if (!m_ctx.patient.IsPresent() || !m_ctx.user.rights.pvis || !m_ctx.windows.account) return;
+    m_ctx.windows.account->show();
+    m_ctx.windows.account->raise();
+}
+
+void VisitPage::EditReportItems() {
+    if (!m_ctx.user.rights.vedit || !m_ctx.windows.zvitEdit) return;
+    // A visit not saved yet has no number: the editor then adds nothing.
+    const int vid = m_visits->HasCurrent() ? m_visits->Int(QStringLiteral("vid")) : 0;
+    m_ctx.windows.zvitEdit->EditItems(*m_items, vid);
 }
 
 void VisitPage::ApplyUser() {

@@ -20,7 +20,7 @@ TEST_F(PathsTest, FoldersAndFilesHangOffTheProgramFolder) {
     EXPECT_EQ(WorkstationSettingsPath(), root + "config/sdata.opt");
     EXPECT_EQ(LocalDatabasePath(), root + "data/data.base");
     EXPECT_EQ(DefaultBackupFolder(), root + "bkp/");
-    EXPECT_EQ(ReportProjectPath(), root + "config/reports.rav");
+    EXPECT_EQ(ReportProjectPath(), root + "config/reports/");
     EXPECT_EQ(LanguagePath(), root + "config/ukr.lng");
     // The shipped workstation file is stand-alone.
     EXPECT_EQ(ConfigFolder(), root + "config/");

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "ReportsFixture.h"
+#include "FormsFixture.h"
 #include "core/Fmt.h"
 #include "reports/Form039.h"
 

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "ReportsFixture.h"
+#include "FormsFixture.h"
 #include "reports/Form20.h"
 
 namespace orvex {

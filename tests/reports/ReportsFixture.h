@@ -1,30 +1,44 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
+#include "core/Fmt.h"
 #include "core/db/Database.h"
+#include "reports/ReportEngine.h"
 #include "support/ProgramFolder.h"
 
 namespace orvex::test {
 
-// A fresh database with a few patients, visits and report items written as the card file writes
-// them; for the statutory forms' counting.
+// Keeps what the reports would have shown on screen.
+class RecordingPresenter : public ReportPresenter {
+public:
+    void Preview(const RenderedReport& report) override { previews.append(report); }
+    void Print(const RenderedReport& report) override { printed.append(report); }
+    QList<RenderedReport> previews;
+    QList<RenderedReport> printed;
+};
+
+// A surgery with two doctors and three patients, their visits, report items, payments and plan.
+//   doctors: 1 Коваленко Олег, 2 Бондар Ірина
+//   patients: 1 Іваненко Іван (doctor 1, born 3 May 1980, village), 2 Петренко Ольга (doctor 2,
+//             no birth date), 3 Сидоренко Марія (doctor 1)
+//   visits on 2 April 2007 (and Іваненко's earlier one on 12 March 2007), payments in April 2007
 class ReportsTest : public ProgramFolderTest {
 protected:
     void SetUp() override;
+    void TearDown() override;
 
-    // A patient of doctor `doctor`; no birth date when `birth` is null.
-    int Patient(int doctor, const QDate& birth, bool village = false);
-    int Visit(int pid, const QDate& day, bool first = false);
-    void Item(int vid, int code, double amount = 1);
-    // One visit with one item: the usual fixture line.
-    int VisitWithItem(int pid, const QDate& day, int code, double amount = 1, bool first = false);
+    qint64 Visit(int pid, const QDate& day, const QString& time, const QString& diag, const QString& likuv,
+                 double sum, const QString& skargy = {}, const QString& anamnez = {});
+    void Item(qint64 vid, int fid, double cnt = 1);
+    void Payment(int pid, double paid, double discount, const QDate& day);
+
+    static QDate Day() { return QDate(2007, 4, 2); }
 
     Database db;
-
-private:
-    int m_nextPid = 9000;
+    RecordingPresenter presenter;
 };
 
 }  // namespace orvex::test

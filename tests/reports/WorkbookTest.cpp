@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "ReportsFixture.h"
+#include "FormsFixture.h"
 #include "XlsxReadBack.h"
 #include "core/Errors.h"
 #include "core/Paths.h"

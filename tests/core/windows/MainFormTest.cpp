@@ -25,15 +25,6 @@ const CurrentUser kAdministrator{QStringLiteral("Адміністратор"), C
 
 // Menu items whose windows the program does not have yet.
 const char* const kNotYetThere[] = {
-    "Довідник/Фірми",
-    "Довідник/Колеги",
-    "Реєстратура/Пошук",
-    "Реєстратура/Тижневий графік",
-    "Реєстратура/Нагадування",
-    "Звіт/Фінансовий",
-    "Звіт/Узагальнений фін. звіт",
-    "Звіт/Лікування щоденний",
-    "Звіт/Звітність МОЗ/Форма 037/o",
     "Налаштування/Налаштування меню/Скарги",
     "Налаштування/Налаштування меню/Лікування",
     "Налаштування/Rep",
@@ -111,8 +102,8 @@ TEST_F(MainFormTest, DayGridGivesTheTimeColumnOneSeventhFromTheFirstShowing) {
         windows.main->resize(size);
         const int width = windows.main->ui.dayGrid->viewport()->width();
         EXPECT_GT(width, 300);
-        EXPECT_EQ(windows.main->ui.dayGrid->columnWidth(0), width / 7) << size.width();
-        EXPECT_EQ(windows.main->ui.dayGrid->columnWidth(1), width - width / 7) << size.width();
+        EXPECT_EQ(windows.main->ui.dayGrid->columnWidth(1), width / 7) << size.width();
+        EXPECT_EQ(windows.main->ui.dayGrid->columnWidth(0), width - width / 7) << size.width();
     }
 }
 

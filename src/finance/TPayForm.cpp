@@ -1,0 +1,91 @@
+#include "finance/TPayForm.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "app/Windows.h"
+#include "core/Context.h"
+#include "core/Fmt.h"
+#include "core/Prompt.h"
+#include "finance/Account.h"
+#include "finance/MoneyEdit.h"
+
+namespace orvex {
+
+TPayForm::TPayForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
+    setWindowTitle(QStringLiteral("Внесення оплати"));
+    auto* v = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    ui.cost = new QLabel(this);
+    ui.cost->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    ui.paid = new MoneyEdit(this);
+    ui.discount = new MoneyEdit(this);
+    ui.day = new QDateEdit(QDate::currentDate(), this);
+    ui.day->setCalendarPopup(true);
+    ui.day->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    grid->addWidget(new QLabel(QStringLiteral("Вартість послуг:"), this), 0, 0);
+    grid->addWidget(ui.cost, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Сплачено"), this), 1, 0);
+    grid->addWidget(ui.paid, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("грн."), this), 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Знижка"), this), 2, 0);
+    grid->addWidget(ui.discount, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("грн."), this), 2, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Дата"), this), 3, 0);
+    grid->addWidget(ui.day, 3, 1);
+    grid->setColumnMinimumWidth(1, 160);
+    v->addLayout(grid);
+    auto* buttons = new QHBoxLayout;
+    ui.acceptButton = new QPushButton(QStringLiteral("Прийняти"), this);
+    ui.cancelButton = new QPushButton(QStringLiteral("Відмінити"), this);
+    ui.acceptButton->setDefault(true);
+    buttons->addStretch(1);
+    buttons->addWidget(ui.acceptButton);
+    buttons->addWidget(ui.cancelButton);
+    v->addLayout(buttons);
+
+    connect(ui.acceptButton, &QPushButton::clicked, this, &TPayForm::Accept);
+    connect(ui.cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui.discount, &MoneyEdit::amountEdited, this, &TPayForm::DiscountEdited);
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this, [this] {
+        reject();
+        EndProgram(m_ctx);
+    });
+}
+
+bool TPayForm::TakePayment(Money balance) {
+    m_balance = balance;
+    ui.discount->SetAmount({});
+    ui.paid->SetAmount(ProposedPayment(balance, {}));
+    ui.cost->setText(MoneyTextUah(balance));
+    ui.day->setDate(QDate::currentDate());
+    ui.paid->setFocus();
+    ui.paid->setCursorPosition(0);
+    return exec() == QDialog::Accepted;
+}
+
+void TPayForm::DiscountEdited() {
+    if (ui.discount->text().isEmpty()) return;
+    ui.paid->SetAmount(ProposedPayment(m_balance, ui.discount->Amount()));
+}
+
+void TPayForm::Accept() {
+    if (ui.paid->Amount() == Money{}) {
+        ShowInfo(QStringLiteral("Необхідно ввести суму платежа більшу за нуль !"));
+        return;
+    }
+    if (!m_ctx.patient.IsPresent()) return;
+    // A payment that cannot be written keeps the dialog open with what was typed.
+    if (Guarded([this] {
+            AddPayment(m_ctx.db, m_ctx.patient.pid(), ui.paid->Amount(), ui.discount->Amount(), ui.day->date());
+        }))
+        accept();
+}
+
+}  // namespace orvex
