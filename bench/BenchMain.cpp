@@ -23,6 +23,8 @@ constexpr Comparison kComparisons[] = {
     {"day-grid", "DayGrid/Program", "DayGrid/BareQuery"},
     {"week", "Week/Program", "Week/BareQuery"},
     {"lock-check", "LockCheck/Program", "LockCheck/BareRoundTrip"},
+    {"form039", "Form039/Program", "Form039/BareQuery"},
+    {"form20", "Form20/Program", "Form20/BareQuery"},
 };
 
 // Shows the runs as usual and keeps every run's real time by benchmark name.

@@ -4,6 +4,7 @@
 #include "core/Paths.h"
 #include "core/Settings.h"
 #include "core/db/DateNumber.h"
+#include "reports/CodeBoxes.h"
 
 namespace orvex {
 namespace {
@@ -15,14 +16,6 @@ constexpr int kSide1Columns = 28;
 constexpr int kSide2Columns = 23;
 // A number cell hides a zero, as an empty line of the paper form is blank.
 const QString kNumberFormat = QStringLiteral("General;-General;;@");
-
-// A code written into seven boxes: "| 1 | 2 |    |…".
-QString CodeBoxes(const QString& code) {
-    QString boxes = QStringLiteral("|");
-    for (int i = 0; i < 7; ++i)
-        boxes += i < code.size() ? QStringLiteral(" ") + code[i] + QStringLiteral(" |") : QStringLiteral("    |");
-    return boxes;
-}
 
 struct Heading {
     int firstRow, firstColumn, lastRow, lastColumn;
@@ -230,9 +223,9 @@ void DrawSide1(Workbook& book, Drawing& d, const F39Header& header) {
 
     d.Text(kSide1, 1, 1, 12, QStringLiteral("Міністерство охорони здоров`я України"), d.text);
     d.Text(kSide1, 1, 19, 24, QStringLiteral("Код за ЗКУД"), d.right);
-    d.Text(kSide1, 1, 25, 28, CodeBoxes(header.zkud), d.boxes);
+    d.Text(kSide1, 1, 25, 28, FormatCodeBoxes(header.zkud), d.boxes);
     d.Text(kSide1, 2, 19, 24, QStringLiteral("Код за ЄДРПОУ"), d.right);
-    d.Text(kSide1, 2, 25, 28, CodeBoxes(header.edrpou), d.boxes);
+    d.Text(kSide1, 2, 25, 28, FormatCodeBoxes(header.edrpou), d.boxes);
     d.Text(kSide1, 3, 20, 28, QStringLiteral("МЕДИЧНА ДОКУМЕНТАЦІЯ"), d.centeredBold);
     d.Text(kSide1, 4, 20, 28, QStringLiteral("Форма № 039-2/о"), d.centeredBold);
     d.Text(kSide1, 5, 20, 28, QStringLiteral("Затверджено наказом МОЗ України"), d.small);

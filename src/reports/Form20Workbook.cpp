@@ -136,6 +136,8 @@ void DrawTitlePage(Workbook& book, const Styles& s, const F20Data& data, int yea
     Put(book, kTitle, 15, 5, 6, QStringLiteral("до 20 січня після звітного року"), s.box);
     Put(book, kTitle, 15, 7, 9, QStringLiteral("(річна)\nЗатверджено наказом МОЗ України"), s.box);
     sheet.rowHeights[15] = 44;
+    // The space above the report's title, kept small so that the page prints on one sheet.
+    for (int r = 16; r <= 30; ++r) sheet.rowHeights[r] = 6;
 
     Put(book, kTitle, 31, 1, 9, QStringLiteral("ЗВІТ"), s.big);
     Put(book, kTitle, 32, 1, 9, QStringLiteral("ЛІКУВАЛЬНО-ПРОФІЛАКТИЧНОГО ЗАКЛАДУ"), s.centeredBold);

@@ -132,7 +132,8 @@ TF20DataForm::TF20DataForm(Context& ctx, QWidget* parent) : QDialog(parent), m_c
             ui.staff->setItem(row, c, item);
         }
     }
-    ui.staff->resizeRowsToContents();
+    ui.staff->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ui.staff->verticalHeader()->setDefaultSectionSize(ui.staff->fontMetrics().height() + 10);
     int staffHeight = ui.staff->horizontalHeader()->sizeHint().height() + 2 * ui.staff->frameWidth();
     for (int row = 0; row < 8; ++row) staffHeight += ui.staff->rowHeight(row);
     ui.staff->setMinimumHeight(staffHeight);

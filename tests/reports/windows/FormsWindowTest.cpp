@@ -8,12 +8,14 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QToolButton>
 
 #include "XlsxReadBack.h"
 #include "core/Fmt.h"
 #include "core/Paths.h"
 #include "core/Settings.h"
 #include "core/TMainForm.h"
+#include "core/TMainOptionsForm.h"
 #include "core/db/DateNumber.h"
 #include "reports/Form039Workbook.h"
 #include "reports/Form20Workbook.h"
@@ -330,6 +332,43 @@ TEST_F(FormsWindowTest, Form20GeneratesTheYearFromTheMenu) {
     EXPECT_EQ(prompts.Texts(), QStringList({kF20Failed}));
     EXPECT_EQ(form->windowTitle(), "Форма № 20");
     EXPECT_TRUE(form->isEnabled());
+    form->hide();
+}
+
+TEST_F(FormsWindowTest, Form20BaseSettingsButtonsBringBackWhatWasChangedThere) {
+    ASSERT_TRUE(LogIn(QStringLiteral("Адміністратор")));
+    TF20DataForm* form = windows.f20Data.get();
+    form->show();
+    form->ui.recipient->setText(QStringLiteral("ще не збережено"));
+    for (QToolButton* button : {form->ui.directorButton, form->ui.zakladButton}) {
+        WhenModal([&] {
+            windows.mainOptions->ui.director->setText(QStringLiteral("Нова Н. Н."));
+            windows.mainOptions->ui.zaklad->setText(QStringLiteral("Усмішка"));
+            windows.mainOptions->ui.workPlaces->setValue(6);
+            ASSERT_TRUE(windows.mainOptions->Save());
+            windows.mainOptions->accept();
+        });
+        button->click();
+        EXPECT_EQ(form->ui.director->text(), "Нова Н. Н.");
+        EXPECT_EQ(form->ui.zaklad->text(), "Усмішка");
+        EXPECT_EQ(form->ui.chairs->text(), "6");
+        EXPECT_EQ(form->ui.recipient->text(), "ще не збережено") << "the window's own edits stay";
+    }
+    form->hide();
+}
+
+TEST_F(FormsWindowTest, Form20ShowsAnEngineFailureAndIsUsableAgain) {
+    ASSERT_TRUE(LogIn(QStringLiteral("Адміністратор")));
+    TF20DataForm* form = windows.f20Data.get();
+    form->show();
+    ctx.db.ExecNative(QStringLiteral("DROP TABLE zvit"));
+    EXPECT_FALSE(form->Generate());
+    ASSERT_EQ(prompts.shown().size(), 1);
+    EXPECT_NE(prompts.Texts().value(0), kF20Failed);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(form->windowTitle(), "Форма № 20");
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_TRUE(form->ui.generateButton->isEnabled());
     form->hide();
 }
 
