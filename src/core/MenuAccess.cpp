@@ -1,5 +1,7 @@
 #include "core/MenuAccess.h"
 
+#include "core/Prompt.h"
+
 namespace orvex {
 
 MenuAccess MenuAccessFor(const CurrentUser& user) {
@@ -13,6 +15,15 @@ MenuAccess MenuAccessFor(const CurrentUser& user) {
     access.healthReports = r.rep;
     access.templateEditors = r.medit;
     return access;
+}
+
+bool MayEditMenus(const CurrentUser& user) {
+    if (user.rights.medit) return true;
+    ShowInfo(QStringLiteral(
+        "Це меню дозволено редагувати лише користувачу, якому надано право змінювати меню !\n\r"
+        "Змінити цей параметр можна тут:\n\r"
+        "Головне вікно Orvex -> меню \"Налаштування\"->\"Користувачі та паролі\""));
+    return false;
 }
 
 }  // namespace orvex

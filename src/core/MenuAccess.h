@@ -17,4 +17,8 @@ struct MenuAccess {
 
 MenuAccess MenuAccessFor(const CurrentUser& user);
 
+// The template editors need the right to change menus; without it the user is told where that right
+// is given, and the answer is false.
+bool MayEditMenus(const CurrentUser& user);
+
 }  // namespace orvex

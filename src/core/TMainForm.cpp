@@ -44,6 +44,9 @@
 #include "scheduling/DueReminders.h"
 #include "scheduling/TWeekForm.h"
 #include "scheduling/TnagadForm.h"
+#include "templates/TDMenuEditForm.h"
+#include "templates/TLMenuEditForm.h"
+#include "templates/TSAMenuEditForm.h"
 #include "users/Accounts.h"
 #include "users/TLoginForm.h"
 #include "users/TPassForm.h"
@@ -176,8 +179,10 @@ void TMainForm::BuildMenus() {
     AddItem(set, n, QStringLiteral("Мережа"), nullptr);
     QMenu* menus = set->addMenu(QStringLiteral("Налаштування меню"));
     const QString nm = n + QStringLiteral("/Налаштування меню");
-    for (const char* item : {"Скарги", "Об`єктивно", "Діагнози", "Лікування"})
-        AddItem(menus, nm, QString::fromUtf8(item), nullptr);
+    AddItem(menus, nm, QStringLiteral("Скарги"), &TMainForm::EditComplaintsMenu);
+    AddItem(menus, nm, QStringLiteral("Об`єктивно"), &TMainForm::EditObjectiveMenu);
+    AddItem(menus, nm, QStringLiteral("Діагнози"), &TMainForm::EditDiagnosisMenu);
+    AddItem(menus, nm, QStringLiteral("Лікування"), &TMainForm::EditTreatmentMenu);
     AddItem(set, n, QStringLiteral("Rep"), nullptr);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Д&овідка"));
@@ -513,6 +518,29 @@ void TMainForm::OpenHelp() {
 
 void TMainForm::OpenAbout() {
     if (m_ctx.windows.about) m_ctx.windows.about->exec();
+}
+
+// The template editors. A save reaches the other workstations through "menurefresh"; here the
+// card file's menus are rebuilt at once.
+void TMainForm::EditTemplateMenu(const std::function<bool()>& edit) {
+    if (!MayEditMenus(m_ctx.user)) return;
+    if (edit()) Q_EMIT m_ctx.notifications.menuRefresh();
+}
+
+void TMainForm::EditComplaintsMenu() {
+    EditTemplateMenu([this] { return m_ctx.windows.saMenuEdit->Edit(TSAMenuEditForm::Mode::Complaints); });
+}
+
+void TMainForm::EditObjectiveMenu() {
+    EditTemplateMenu([this] { return m_ctx.windows.saMenuEdit->Edit(TSAMenuEditForm::Mode::Objective); });
+}
+
+void TMainForm::EditDiagnosisMenu() {
+    EditTemplateMenu([this] { return m_ctx.windows.dMenuEdit->Edit(); });
+}
+
+void TMainForm::EditTreatmentMenu() {
+    EditTemplateMenu([this] { return m_ctx.windows.lMenuEdit->Edit(); });
 }
 
 void TMainForm::OpenForm039() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QDate>
 #include <QHash>
 #include <QKeySequence>
@@ -112,6 +114,11 @@ private:
     void ChangePassword();
     void OpenHelp();
     void OpenAbout();
+    void EditTemplateMenu(const std::function<bool()>& edit);
+    void EditComplaintsMenu();
+    void EditObjectiveMenu();
+    void EditDiagnosisMenu();
+    void EditTreatmentMenu();
     void OpenForm039();
     void OpenForm20();
     void PrintFinancial();

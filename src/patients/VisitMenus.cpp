@@ -5,6 +5,7 @@
 
 #include "app/Windows.h"
 #include "core/Context.h"
+#include "core/MenuAccess.h"
 #include "core/Fmt.h"
 #include "core/Prompt.h"
 #include "core/db/RowSet.h"
@@ -82,13 +83,7 @@ void VisitMenus::Choose(Kind kind, int tag) {
 }
 
 void VisitMenus::OpenEditor(Kind kind) {
-    if (!m_ctx.user.rights.medit) {
-        ShowInfo(QStringLiteral(
-            "Це меню дозволено редагувати лише користувачу, якому надано право змінювати меню !\n\r"
-            "Змінити цей параметр можна тут:\n\r"
-            "Головне вікно Orvex -> меню \"Налаштування\"->\"Користувачі та паролі\""));
-        return;
-    }
+    if (!MayEditMenus(m_ctx.user)) return;
     Windows& w = m_ctx.windows;
     bool saved = false;
     switch (kind) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDate>
 #include <QLabel>
 #include <QListWidget>
@@ -25,8 +26,6 @@ const CurrentUser kAdministrator{QStringLiteral("Адміністратор"), C
 
 // Menu items whose windows the program does not have yet.
 const char* const kNotYetThere[] = {
-    "Налаштування/Налаштування меню/Скарги",
-    "Налаштування/Налаштування меню/Лікування",
     "Налаштування/Rep",
 };
 
@@ -93,6 +92,40 @@ TEST_F(MainFormTest, MenuItemsFollowTheRightsOfEachLogin) {
         for (const char* absent : kNotYetThere) EXPECT_FALSE(Enabled(absent)) << absent;
     }
     EXPECT_EQ(windows.main->windowTitle(), "Orvex  [Петренко]");
+}
+
+TEST_F(MainFormTest, TemplateEditorsOpenOnlyWithTheRightToChangeMenus) {
+    CreateAll();
+    const char* const items[] = {"Налаштування/Налаштування меню/Скарги",
+                                 "Налаштування/Налаштування меню/Об`єктивно",
+                                 "Налаштування/Налаштування меню/Діагнози",
+                                 "Налаштування/Налаштування меню/Лікування"};
+    Rights noMenus = Rights::All();
+    noMenus.medit = false;
+    ShowAs({QStringLiteral("Петренко"), 3, noMenus});
+    for (const char* item : items) {
+        SCOPED_TRACE(item);
+        prompts.Clear();
+        windows.main->action(QString::fromUtf8(item))->trigger();
+        ASSERT_EQ(prompts.Texts().size(), 1);
+        EXPECT_TRUE(prompts.Texts().first().startsWith(
+            "Це меню дозволено редагувати лише користувачу, якому надано право змінювати меню !\n\r"));
+    }
+
+    ShowAs(kAdministrator);
+    for (const char* item : items) {
+        SCOPED_TRACE(item);
+        prompts.Clear();
+        QString opened;
+        WhenModal([&] {
+            QWidget* editor = QApplication::activeModalWidget();
+            opened = editor->windowTitle();
+            editor->close();
+        });
+        windows.main->action(QString::fromUtf8(item))->trigger();
+        EXPECT_FALSE(opened.isEmpty());
+        EXPECT_TRUE(prompts.Texts().isEmpty());
+    }
 }
 
 TEST_F(MainFormTest, DayGridGivesTheTimeColumnOneSeventhFromTheFirstShowing) {
