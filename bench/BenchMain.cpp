@@ -19,6 +19,7 @@ struct Comparison {
 };
 constexpr Comparison kComparisons[] = {
     {"patient-list", "PatientList/Program", "PatientList/BareQuery"},
+    {"full-backup", "FullBackup/Program", "FullBackup/Zip"},
 };
 
 // Shows the runs as usual and keeps every run's real time by benchmark name.

@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     libkainjow-mustache-dev libxlsxwriter-dev libzip-dev
     fonts-dejavu-core xvfb xauth
+    qt6-multimedia-dev zip
 )
 
 missing=()

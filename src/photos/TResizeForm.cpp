@@ -15,6 +15,7 @@ namespace orvex {
 TResizeForm::TResizeForm(Context&, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Зміна розміру фотографії"));
     setModal(true);
+    setMinimumWidth(340);
     auto* v = new QVBoxLayout(this);
     ui.current = new QLabel(this);
     v->addWidget(ui.current);
