@@ -1,7 +1,6 @@
 // The full backup of a practice (the database and the photo folder) beside `zip -9` packing the same
 // files. The sizes come from ORVEX_BENCH_BACKUP_DB_MB and ORVEX_BENCH_BACKUP_PHOTO_MB (megabytes of
-// database and of photographs); by default a smaller practice in the same proportion, so that the
-// data is made in seconds on a shared machine.
+// database and of photographs; 200 and 300 by default, made in about half a minute).
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -39,12 +38,12 @@ struct BackupData {
         output = dir.filePath(QStringLiteral("out"));
         QDir().mkpath(photos);
         QDir().mkpath(output);
-        const qint64 dbBytes = qint64(Megabytes("ORVEX_BENCH_BACKUP_DB_MB", 40)) << 20;
-        const qint64 photoBytes = qint64(Megabytes("ORVEX_BENCH_BACKUP_PHOTO_MB", 60)) << 20;
+        const qint64 dbBytes = qint64(Megabytes("ORVEX_BENCH_BACKUP_DB_MB", 200)) << 20;
+        const qint64 photoBytes = qint64(Megabytes("ORVEX_BENCH_BACKUP_PHOTO_MB", 300)) << 20;
 
-        // About 1.7 KB of database per patient with his visits, payments and appointments.
+        // About 1.2 KB of database per patient with his visits, payments and appointments.
         PracticeSize size;
-        size.patients = int(qMax<qint64>(1000, dbBytes / 1700));
+        size.patients = int(qMax<qint64>(1000, dbBytes / 1200));
         GeneratePractice(QStringLiteral(ORVEX_IMAGE_DIR "/data/data.base"), database, size);
 
         QRandomGenerator random(5);
