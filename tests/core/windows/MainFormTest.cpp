@@ -25,8 +25,6 @@ const CurrentUser kAdministrator{QStringLiteral("Адміністратор"), C
 
 // Menu items whose windows the program does not have yet.
 const char* const kNotYetThere[] = {
-    "Довідник/Фірми",
-    "Довідник/Колеги",
     "Реєстратура/Пошук",
     "Реєстратура/Тижневий графік",
     "Реєстратура/Нагадування",
@@ -100,6 +98,8 @@ TEST_F(MainFormTest, MenuItemsFollowTheRightsOfEachLogin) {
         EXPECT_FALSE(Enabled("Налаштування/Мережа"));
         EXPECT_TRUE(Enabled("Налаштування/Змінити пароль"));
         EXPECT_TRUE(Enabled("Довідка/Про програму..."));
+        EXPECT_TRUE(Enabled("Довідник/Фірми"));
+        EXPECT_TRUE(Enabled("Довідник/Колеги"));
         // Items whose windows the program does not have yet stay disabled even for the administrator.
         for (const char* absent : kNotYetThere) EXPECT_FALSE(Enabled(absent)) << absent;
     }
