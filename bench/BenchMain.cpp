@@ -25,6 +25,7 @@ constexpr Comparison kComparisons[] = {
     {"lock-check", "LockCheck/Program", "LockCheck/BareRoundTrip"},
     {"form039", "Form039/Program", "Form039/BareQuery"},
     {"form20", "Form20/Program", "Form20/BareQuery"},
+    {"full-backup", "FullBackup/Program", "FullBackup/Zip"},
 };
 
 // Shows the runs as usual and keeps every run's real time by benchmark name.

@@ -9,7 +9,7 @@ packages=(
     libsqlite3-dev sqlite3
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     libkainjow-mustache-dev libxlsxwriter-dev libzip-dev
-    fonts-dejavu-core xvfb xauth poppler-utils
+    fonts-dejavu-core xvfb xauth poppler-utils zip
 )
 
 missing=()

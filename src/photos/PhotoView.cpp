@@ -123,7 +123,9 @@ void PhotoView::mouseMoveEvent(QMouseEvent* event) {
     if (m_tool == Tool::Hand) {
         SetShown(Pan(m_pressShown, at - m_press, size()));
     } else if (m_tool == Tool::Select) {
-        m_frame = QRect(m_press, at).normalized();
+        // The frame spans from the press point to the mouse, both ways.
+        m_frame = QRect(QPoint(qMin(m_press.x(), at.x()), qMin(m_press.y(), at.y())),
+                        QSize(qAbs(at.x() - m_press.x()), qAbs(at.y() - m_press.y())));
         update();
     }
 }

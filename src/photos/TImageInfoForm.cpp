@@ -19,6 +19,7 @@ TImageInfoForm::TImageInfoForm(Context&, QWidget* parent) : QDialog(parent) {
     v->addWidget(new QLabel(QStringLiteral("Опис фотографії:"), this));
     ui.descript = new QPlainTextEdit(this);
     ui.descript->installEventFilter(this);
+    ui.descript->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     v->addWidget(ui.descript, 1);
     auto* dateRow = new QHBoxLayout;
     dateRow->addWidget(new QLabel(QStringLiteral("Дата:"), this));

@@ -271,9 +271,10 @@ void TPhotosForm::Edited(const QImage& image) {
 
 void TPhotosForm::Rotate(Rotation rotation) {
     if (!ui.view->HasImage() || !IsEditableKind(m_shownFile)) return;
+    const QImage picture = ui.view->image();
     ui.view->SetMessage(QStringLiteral("Повертання фотографії..."));
-    const QImage turned = RotateImage(QImage(ui.view->image()), rotation);
-    Edited(turned);
+    ui.view->repaint();
+    Edited(RotateImage(picture, rotation));
 }
 
 void TPhotosForm::Crop() {

@@ -15,6 +15,7 @@ namespace orvex {
 TResizeForm::TResizeForm(Context&, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Зміна розміру фотографії"));
     setModal(true);
+    setMinimumWidth(340);
     auto* v = new QVBoxLayout(this);
     ui.current = new QLabel(this);
     v->addWidget(ui.current);
@@ -84,7 +85,12 @@ void TResizeForm::Choose(int row) {
     ui.width->setEnabled(free);
     ui.height->setEnabled(free);
     if (free) return;
-    ui.width->setValue(ui.choices->item(row)->text().section(u'x', 0, 0).toInt());
+    // Both sides as the entry reads: the height worked out again from the width could differ by one.
+    const QString entry = ui.choices->item(row)->text();
+    m_linking = true;
+    ui.width->setValue(entry.section(u'x', 0, 0).toInt());
+    ui.height->setValue(entry.section(u'x', 1, 1).toInt());
+    m_linking = false;
 }
 
 void TResizeForm::Confirm() {

@@ -88,6 +88,8 @@ TEST_F(MainFormTest, MenuItemsFollowTheRightsOfEachLogin) {
         EXPECT_FALSE(Enabled("Налаштування/Мережа"));
         EXPECT_TRUE(Enabled("Налаштування/Змінити пароль"));
         EXPECT_TRUE(Enabled("Довідка/Про програму..."));
+        EXPECT_TRUE(Enabled("Довідник/Фірми"));
+        EXPECT_TRUE(Enabled("Довідник/Колеги"));
         // Items whose windows the program does not have yet stay disabled even for the administrator.
         for (const char* absent : kNotYetThere) EXPECT_FALSE(Enabled(absent)) << absent;
     }

@@ -181,7 +181,17 @@ TEST_F(RecordWindowsTest, TheFullBackupWritesTheArchiveAndTellsTheUser) {
     test::WriteFile(Path("photo/GDRN350.jpg"), QByteArray(1000, 'x'));
     kart().show();
     prompts.AnswerText(Path("copy"));
-    InManager([this] { arch().FullBackupClick(); });
+    bool panelShown = false;
+    InManager([&] {
+        // The panel is up while the archive is written (the window keeps painting).
+        QTimer::singleShot(0, &arch(), [&] {
+            panelShown = arch().ui.progressPanel->isVisible();
+            SaveScreen(&arch(), QStringLiteral("groups-backup"));
+        });
+        arch().FullBackupClick();
+        EXPECT_FALSE(arch().ui.progressPanel->isVisible());
+    });
+    EXPECT_TRUE(panelShown);
     EXPECT_EQ(prompts.Texts(), QStringList({"Зробити копію картотеки", "Створення резервної копії усіх даних системи завершено !"}));
     int error = 0;
     zip_t* archive = zip_open(QFile::encodeName(Path("copy.bkf")).constData(), ZIP_RDONLY, &error);
