@@ -19,6 +19,10 @@ struct Comparison {
 };
 constexpr Comparison kComparisons[] = {
     {"patient-list", "PatientList/Program", "PatientList/BareQuery"},
+    {"search", "Search/Program", "Search/BareLike"},
+    {"day-grid", "DayGrid/Program", "DayGrid/BareQuery"},
+    {"week", "Week/Program", "Week/BareQuery"},
+    {"lock-check", "LockCheck/Program", "LockCheck/BareRoundTrip"},
 };
 
 // Shows the runs as usual and keeps every run's real time by benchmark name.

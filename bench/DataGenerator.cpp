@@ -249,7 +249,7 @@ void FillPractice(Database& db, const PracticeSize& size, unsigned seed) {
                     .Int(doctor)
                     .Int(doctor)
                     .Real(today - between(0, 30))
-                    .Real(today + between(0, 60))
+                    .Real(today + between(0, size.appointmentDays))
                     .Real(between(16, 38) / 48.0)  // on the half hour, 8:00 to 19:00
                     .Run();
             for (int k = 0; k < size.paymentsPerPatient; ++k)

@@ -13,6 +13,7 @@ struct PracticeSize {
     int visitsPerPatient = 3;
     int itemsPerVisit = 2;  // report items (zvit) of each visit
     int appointmentsPerPatient = 1;
+    int appointmentDays = 60;  // the appointments fall on the next this many days
     int paymentsPerPatient = 1;
 };
 

@@ -7,7 +7,8 @@ foreach(name ukr.lng)
 endforeach()
 
 # Kept once made: settings, phrases and records entered by the user.
-foreach(rel config/sdata.opt config/net.opt config/menus.cfg data/data.base)
+foreach(rel config/sdata.opt config/net.opt config/menus.cfg config/sk.mns config/an.mns config/diag.mns config/lik.mns
+        data/data.base)
     if(NOT EXISTS ${STAGE}/${rel})
         file(COPY_FILE ${IMAGE}/${rel} ${STAGE}/${rel})
     endif()

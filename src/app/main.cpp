@@ -1,6 +1,8 @@
 // Orvex: start-up and end of the program.
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QLockFile>
 
 #include "app/Windows.h"
 #include "core/Context.h"
@@ -11,6 +13,7 @@
 #include "core/TConnectForm.h"
 #include "core/TSplashForm.h"
 #include "core/Ukrainian.h"
+#include "network/NetworkNode.h"
 #include "users/TLoginForm.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +31,9 @@ int main(int argc, char** argv) {
     orvex::Windows windows;
     orvex::Context ctx(windows);
     ctx.netDebug = argc > 1 && QString::fromLocal8Bit(argv[1]) == u"-netdebug";
+    // The role of this workstation (server, client or none) is read now; it starts with the main
+    // window.
+    ctx.network = std::make_unique<orvex::NetworkNode>(ctx.serverLinkDown);
 
     orvex::TSplashForm splash;
     try {
@@ -44,6 +50,12 @@ int main(int argc, char** argv) {
         orvex::FreeLanguage();
         return 0;
     }
+
+    // Held while the program runs: OrvexRecovery will not put a backup in place of this database
+    // under a running program (a rename would succeed and the new records would go to the old file).
+    QLockFile running(QFileInfo(orvex::LocalDatabasePath()).absolutePath() + "/Orvex.lock");
+    running.setStaleLockTime(0);
+    running.tryLock(0);
 
     orvex::InitPaths();
     splash.show();

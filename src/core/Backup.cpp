@@ -62,6 +62,10 @@ void CopyDatabase(const QString& source, const QString& target) {
 
 }  // namespace
 
+void SnapshotDatabase(const QString& source, const QString& target) {
+    CopyDatabase(source, target);
+}
+
 QString BackupFileName(const QDate& day) {
     return day.toString(QStringLiteral("yyyyMMdd")) + ".bkp";
 }

@@ -8,6 +8,10 @@ namespace orvex {
 // The daily copy of the database, made at the first start of each day by a stand-alone or server
 // workstation, and the removal of the oldest copies beyond the number to keep.
 
+// A consistent copy of a database file taken through the engine while other connections may write
+// to it; throws DbError when it fails (the target may then be left half written).
+void SnapshotDatabase(const QString& source, const QString& target);
+
 // "20070402.bkp" for 2 April 2007.
 QString BackupFileName(const QDate& day);
 

@@ -33,9 +33,17 @@
 #include "core/Settings.h"
 #include "core/TAboutForm.h"
 #include "core/TMainOptionsForm.h"
+#include "network/NetView.h"
 #include "patients/PatientList.h"
+#include "patients/TFindForm.h"
+#include "patients/TDovForm.h"
 #include "patients/TKartForm.h"
+#include "scheduling/DayGridPanel.h"
+#include "reports/TF20DataForm.h"
+#include "reports/Tf39Form.h"
 #include "scheduling/DueReminders.h"
+#include "scheduling/TWeekForm.h"
+#include "scheduling/TnagadForm.h"
 #include "users/Accounts.h"
 #include "users/TLoginForm.h"
 #include "users/TPassForm.h"
@@ -89,7 +97,10 @@ TMainForm::TMainForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx
     NagadTimer = new RefreshTimer([&n](bool) { Q_EMIT n.reminderRefresh(); }, this);
     // What this window shows itself: the day's appointments and the reminder button. The week
     // schedule and the patient's appointment list reload on the appointment refresh too.
-    connect(&n, &Notifications::appointmentRefresh, this, [this] { Guarded([this] { ReloadDayGrid(); }); });
+    // A booking being typed is not disturbed: the panel reloads the grid when it closes.
+    connect(&n, &Notifications::appointmentRefresh, this, [this] {
+        if (!ui.dayPanel->IsBooking()) Guarded([this] { ReloadDayGrid(); });
+    });
     connect(&n, &Notifications::reminderRefresh, this, &TMainForm::ShowReminders);
 
     const bool debug = m_ctx.netDebug;
@@ -99,14 +110,18 @@ TMainForm::TMainForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx
     ui.protocolReceived->setVisible(debug);
     ui.networkStatus->setVisible(debug);
 
+    m_ctx.network->dispatch = [this](const QString& word) { DispatchNotification(word); };
+    ShowNetworkState(m_ctx, *this);
     const QString net = ReadSettingsGroup(WorkstationSettingsPath(), QStringLiteral("RTIME;NETBASE;"));
     if (WorkstationRole() != Role::StandAlone) {
         const int interval = GetSettingInt(QStringLiteral("RTIME"), net);
         for (RefreshTimer* t : {NznRTimer, CRDRTimer, VidvRTimer, NagadTimer})
             t->SetInterval(interval > 0 ? interval : 4000);
-        if (FileUsable(GetSettingText(QStringLiteral("NETBASE"), net))) m_ctx.network->StartNetwork();
+        if (FileUsable(GetSettingText(QStringLiteral("NETBASE"), net)))
+            m_ctx.network->StartNetwork();
+        else
+            ReportUnusableNetBase(m_ctx);
     }
-    m_ctx.network->dispatch = [this](const QString& word) { DispatchNotification(word); };
 
     ui.calendar->setSelectedDate(m_startDate);
     auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
@@ -129,16 +144,17 @@ QAction* TMainForm::AddItem(QMenu* menu, const QString& path, const QString& cap
 void TMainForm::BuildMenus() {
     QMenu* book = menuBar()->addMenu(QStringLiteral("&Довідник"));
     const QString b = QStringLiteral("Довідник");
-    AddItem(book, b, QStringLiteral("Фірми"), nullptr);
-    AddItem(book, b, QStringLiteral("Колеги"), nullptr);
+    AddItem(book, b, QStringLiteral("Фірми"), &TMainForm::OpenFirms);
+    AddItem(book, b, QStringLiteral("Колеги"), &TMainForm::OpenColleagues);
 
     QMenu* reg = menuBar()->addMenu(QStringLiteral("&Реєстратура"));
     const QString r = QStringLiteral("Реєстратура");
     AddItem(reg, r, QStringLiteral("Картотека"), &TMainForm::OpenCardFile,
             QKeySequence(QStringLiteral("Ctrl+K")));
-    AddItem(reg, r, QStringLiteral("Пошук"), nullptr, QKeySequence(QStringLiteral("Ctrl+F")));
-    AddItem(reg, r, QStringLiteral("Тижневий графік"), nullptr, QKeySequence(QStringLiteral("Ctrl+W")));
-    AddItem(reg, r, QStringLiteral("Нагадування"), nullptr);
+    AddItem(reg, r, QStringLiteral("Пошук"), &TMainForm::OpenSearch, QKeySequence(QStringLiteral("Ctrl+F")));
+    AddItem(reg, r, QStringLiteral("Тижневий графік"), &TMainForm::OpenWeek,
+            QKeySequence(QStringLiteral("Ctrl+W")));
+    AddItem(reg, r, QStringLiteral("Нагадування"), &TMainForm::OpenReminders);
 
     QMenu* rep = menuBar()->addMenu(QStringLiteral("&Звіт"));
     const QString z = QStringLiteral("Звіт");
@@ -149,8 +165,8 @@ void TMainForm::BuildMenus() {
     m_actions.insert(z + QStringLiteral("/Звітність МОЗ"), moz->menuAction());
     const QString zm = z + QStringLiteral("/Звітність МОЗ");
     AddItem(moz, zm, QStringLiteral("Форма 037/o"), &TMainForm::PrintForm037);
-    AddItem(moz, zm, QStringLiteral("Форма 039-2/o"), nullptr);
-    AddItem(moz, zm, QStringLiteral("Форма №20"), nullptr);
+    AddItem(moz, zm, QStringLiteral("Форма 039-2/o"), &TMainForm::OpenForm039);
+    AddItem(moz, zm, QStringLiteral("Форма №20"), &TMainForm::OpenForm20);
 
     QMenu* set = menuBar()->addMenu(QStringLiteral("&Налаштування"));
     const QString n = QStringLiteral("Налаштування");
@@ -205,7 +221,7 @@ QWidget* TMainForm::BuildLeftPanel() {
     ui.reminderButton = Button(QStringLiteral("Нагадування"), panel);
     ui.reminderButton->setToolTip(QStringLiteral("Переглянути нагадування"));
     ui.reminderButton->setStyleSheet(QStringLiteral("QPushButton { color: #b00020; font-weight: bold; }"));
-    ui.reminderButton->setEnabled(false);  // the reminders window comes with scheduling
+    connect(ui.reminderButton, &QPushButton::clicked, this, &TMainForm::OpenReminders);
     ui.reminderButton->hide();
     v->addWidget(ui.reminderButton);
 
@@ -214,11 +230,11 @@ QWidget* TMainForm::BuildLeftPanel() {
     ui.printButton = Button(QStringLiteral("Друк"), panel);
     ui.searchButton = Button(QStringLiteral("Пошук пацієнтів"), panel);
     connect(ui.cardButton, &QPushButton::clicked, this, &TMainForm::OpenCardFile);
-    v->addWidget(ui.cardButton);
-    for (QPushButton* button : {ui.weekButton, ui.printButton, ui.searchButton}) {
-        button->setEnabled(false);  // their windows come with later parts of the program
+    connect(ui.weekButton, &QPushButton::clicked, this, &TMainForm::OpenWeek);
+    connect(ui.searchButton, &QPushButton::clicked, this, &TMainForm::OpenSearch);
+    ui.printButton->setEnabled(false);  // the day list prints with the report engine
+    for (QPushButton* button : {ui.cardButton, ui.weekButton, ui.printButton, ui.searchButton})
         v->addWidget(button);
-    }
     v->addStretch(1);
     ui.exitButton = Button(QStringLiteral("Вихід"), panel);
     connect(ui.exitButton, &QPushButton::clicked, this, &TMainForm::close);
@@ -231,13 +247,14 @@ QWidget* TMainForm::BuildDayPanel() {
     auto* v = new QVBoxLayout(panel);
     v->setContentsMargins(0, 0, 0, 0);
 
-    ui.dayGrid = new QTableWidget(0, 2, panel);
-    ui.dayGrid->setHorizontalHeaderLabels({QStringLiteral("Час"), QStringLiteral("Пацієнт")});
-    ui.dayGrid->verticalHeader()->hide();
-    ui.dayGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ui.dayGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui.dayPanel = new DayGridPanel(m_ctx, panel);
+    ui.dayGrid = ui.dayPanel->ui.grid;
     ui.dayGrid->viewport()->installEventFilter(this);
-    v->addWidget(ui.dayGrid, 1);
+    connect(ui.dayPanel, &DayGridPanel::bookingPanelShown, this,
+            [this](bool shown) { ui.calendar->setEnabled(!shown); });
+    connect(ui.dayPanel, &DayGridPanel::reloadRequested, this,
+            [this] { Guarded([this] { ReloadDayGrid(); }); });
+    v->addWidget(ui.dayPanel, 1);
 
     ui.lockTestPanel = new QWidget(panel);
     auto* h = new QHBoxLayout(ui.lockTestPanel);
@@ -330,9 +347,10 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMainForm::FitGridColumns() {
+    // The patient's name first, the time in the last seventh.
     const int width = ui.dayGrid->viewport()->width();
-    ui.dayGrid->setColumnWidth(0, width / 7);
-    ui.dayGrid->setColumnWidth(1, width - width / 7);
+    ui.dayGrid->setColumnWidth(1, width / 7);
+    ui.dayGrid->setColumnWidth(0, width - width / 7);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -370,7 +388,8 @@ void TMainForm::ClockTick(const QTime& now) {
 }
 
 void TMainForm::ReloadDayGrid() {
-    // The day's appointments are drawn here by the scheduling part of the program.
+    ui.dayPanel->Reload(ui.calendar->selectedDate());
+    RefreshReminderIndicator();
     Q_EMIT dayGridReloaded();
 }
 
@@ -437,6 +456,28 @@ void TMainForm::OpenCard(const QString& column, const QVariant& value) {
     });
 }
 
+void TMainForm::OpenSearch() {
+    if (m_ctx.windows.find) m_ctx.windows.find->Find(TFindForm::CardMode);
+}
+
+void TMainForm::OpenWeek() {
+    if (m_ctx.windows.week) m_ctx.windows.week->OpenModal(ui.calendar->selectedDate());
+}
+
+void TMainForm::OpenReminders() {
+    if (!m_ctx.windows.nagad) return;
+    m_ctx.windows.nagad->Open(ui.calendar->selectedDate());
+    Guarded([this] { ReloadDayGrid(); });
+}
+
+void TMainForm::OpenFirms() {
+    if (m_ctx.windows.dov) m_ctx.windows.dov->Open(true);
+}
+
+void TMainForm::OpenColleagues() {
+    if (m_ctx.windows.dov) m_ctx.windows.dov->Open(false);
+}
+
 void TMainForm::OpenCardFile() {
     if (TKartForm* kart = m_ctx.windows.kart.get()) {
         kart->show();
@@ -472,6 +513,16 @@ void TMainForm::OpenHelp() {
 
 void TMainForm::OpenAbout() {
     if (m_ctx.windows.about) m_ctx.windows.about->exec();
+}
+
+void TMainForm::OpenForm039() {
+    if (!MenuAccessFor(m_ctx.user).healthReports) return;
+    if (m_ctx.windows.f39) m_ctx.windows.f39->exec();
+}
+
+void TMainForm::OpenForm20() {
+    if (!MenuAccessFor(m_ctx.user).healthReports) return;
+    if (m_ctx.windows.f20Data) m_ctx.windows.f20Data->exec();
 }
 
 }  // namespace orvex

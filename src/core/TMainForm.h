@@ -19,6 +19,7 @@ class QWidget;
 namespace orvex {
 
 class Context;
+class DayGridPanel;
 class RefreshTimer;
 
 // The window a logged-in user works in: the menus, the calendar and the day's appointments, the
@@ -63,6 +64,7 @@ public:
         QPushButton* reminderButton = nullptr;
         QLabel* clock = nullptr;
         QTableWidget* dayGrid = nullptr;
+        DayGridPanel* dayPanel = nullptr;  // the day's appointments around dayGrid, with the booking panel
         QPushButton* cardButton = nullptr;
         QPushButton* weekButton = nullptr;
         QPushButton* printButton = nullptr;
@@ -99,12 +101,19 @@ private:
     void FitGridColumns();
     void OpenCard(const QString& column, const QVariant& value);
     void OpenCardFile();
+    void OpenSearch();
+    void OpenWeek();
+    void OpenReminders();
+    void OpenFirms();       // "Довідник" → "Фірми"
+    void OpenColleagues();  // "Довідник" → "Колеги"
 
     void OpenUsers();
     void OpenBaseSettings();
     void ChangePassword();
     void OpenHelp();
     void OpenAbout();
+    void OpenForm039();
+    void OpenForm20();
     void PrintFinancial();
     void PrintCommonFinancial();
     void PrintDailyTreatment();

@@ -51,6 +51,7 @@ TNetForm::TNetForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) 
     auto* baseRow = new QHBoxLayout;
     ui.netBase = new QLineEdit(this);
     ui.netBase->setReadOnly(true);
+    connect(ui.netBase, &QLineEdit::textChanged, ui.netBase, &QLineEdit::setToolTip);
     ui.folderButton = new QToolButton(this);
     ui.folderButton->setText(QStringLiteral("..."));
     baseRow->addWidget(ui.netBase, 1);
@@ -90,7 +91,8 @@ TNetForm::TNetForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) 
     connect(ui.folderButton, &QToolButton::clicked, this, &TNetForm::ChooseDatabaseFolder);
     connect(save, &QPushButton::clicked, this, &TNetForm::Save);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(600, sizeHint().height());
+    // Wide enough for a shared database path on a mounted share to show whole.
+    resize(720, sizeHint().height());
 }
 
 void TNetForm::showEvent(QShowEvent* event) {

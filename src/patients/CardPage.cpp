@@ -11,15 +11,20 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/Windows.h"
 #include "core/Context.h"
 #include "core/Paths.h"
 #include "core/Prompt.h"
 #include "core/db/FieldBinding.h"
 #include "core/db/RowSet.h"
 #include "patients/PatientList.h"
+#include "patients/TPlanForm.h"
+#include "patients/Tnotesform.h"
+#include "photos/TPhotosForm.h"
 #include "templates/QuickMenus.h"
 
 namespace orvex {
@@ -150,7 +155,8 @@ CardPage::CardPage(Context& ctx, RowSet& patients, QWidget* parent)
     });
     auto* more = new QPushButton(QStringLiteral("Додатково"), page);
     more->setToolTip(QStringLiteral("Додати/Змінити фотографію пацієнта чи його зуба"));
-    more->setEnabled(false);  // the ui.photo window comes with the photographs
+    ui.photosButton = more;
+    connect(more, &QPushButton::clicked, this, &CardPage::ShowPhotos);
     auto* photoBox = new QVBoxLayout;
     photoBox->addWidget(ui.photo, 0, Qt::AlignHCenter);
     auto* photoButtons = new QHBoxLayout;
@@ -192,7 +198,7 @@ CardPage::CardPage(Context& ctx, RowSet& patients, QWidget* parent)
     addLine("gigien", QStringLiteral("Дата контролю гігієни\nпорожнини рота"));
 
     auto* buttons = new QHBoxLayout;
-    // The notes, reminders and treatment plan windows come with later parts of the program.
+    // The reminders window comes with a later part of the program.
     for (const auto& [caption, hint] :
          {std::pair{"Примітки", "Додаткова інформація про пацієнта"}, std::pair{"Додати нагадування", ""},
           std::pair{"План лікування", ""}}) {
@@ -200,7 +206,21 @@ CardPage::CardPage(Context& ctx, RowSet& patients, QWidget* parent)
         b->setToolTip(QString::fromUtf8(hint));
         b->setEnabled(false);
         buttons->addWidget(b);
+        if (QString::fromUtf8(caption) == u"Додати нагадування") {
+            ui.reminderButton = b;
+            connect(b, &QPushButton::clicked, this, &CardPage::reminderRequested);
+        }
+        if (b->text() == u"Примітки") ui.notesButton = b;
+        if (b->text() == u"План лікування") ui.planButton = b;
     }
+    connect(ui.notesButton, &QPushButton::clicked, this, [this] {
+        if (m_ctx.windows.notes) m_ctx.windows.notes->ShowNote();
+    });
+    connect(ui.planButton, &QPushButton::clicked, this, [this] {
+        if (!m_ctx.windows.plan || !m_patients.HasCurrent()) return;
+        m_ctx.windows.plan->show();
+        m_ctx.windows.plan->raise();
+    });
     buttons->addStretch(1);
     ui.formulaButton = new QPushButton(QStringLiteral("Формула"), page);
     connect(ui.formulaButton, &QPushButton::clicked, this, &CardPage::formulaRequested);
@@ -213,6 +233,16 @@ CardPage::CardPage(Context& ctx, RowSet& patients, QWidget* parent)
 
 void CardPage::SetPatientPresent(bool present) {
     ui.formulaButton->setEnabled(present);
+    ui.reminderButton->setEnabled(present);
+    ui.notesButton->setEnabled(present);
+    ui.planButton->setEnabled(present);
+    ui.photosButton->setEnabled(present);
+}
+
+void CardPage::ShowPhotos() {
+    if (!m_patients.HasCurrent() || !m_ctx.windows.photos) return;
+    m_ctx.windows.photos->ShowPatient();
+    ShowPatient();  // the portrait may have changed
 }
 
 void CardPage::ShowPatient() {
@@ -221,6 +251,11 @@ void CardPage::ShowPatient() {
     ui.number->setText(any ? QString::number(m_patients.Int(QStringLiteral("pid"))) : QString());
     ShowSexAndResidence();
     BirthChanged();
+    const bool noted = any && !m_patients.Text(QStringLiteral("notes")).isEmpty();
+    ui.notesButton->setIcon(style()->standardIcon(noted ? QStyle::SP_FileDialogContentsView : QStyle::SP_FileIcon));
+    ui.notesButton->setToolTip(noted ? QStringLiteral("Додаткова інформація про пацієнта: ") +
+                                           m_patients.Text(QStringLiteral("notes"))
+                                     : QStringLiteral("Додаткова інформація про пацієнта"));
 
     PhotoTimer->stop();
     if (any && !m_patients.IsNull(QStringLiteral("photo"))) {

@@ -31,6 +31,7 @@ public:
     void ReloadQuickMenus();
     void ApplyQuickPhrase(int line, const QString& phrase);  // a card field menu's phrase
     void SetPatientPresent(bool present);                    // the buttons that need a patient
+    void ShowPhotos();                                       // "Додатково"
 
     struct Ui {
         QLineEdit* name = nullptr;
@@ -46,6 +47,10 @@ public:
         QLabel* photo = nullptr;
         QCheckBox* showPhotos = nullptr;
         QPushButton* formulaButton = nullptr;
+        QPushButton* reminderButton = nullptr;  // "Додати нагадування"
+        QPushButton* notesButton = nullptr;  // its glyph tells an empty note from a written one
+        QPushButton* planButton = nullptr;
+        QPushButton* photosButton = nullptr;  // "Додатково"
         QList<QWidget*> cardFields;  // the nine fields with a quick menu, in menus.cfg order
     } ui;
 
@@ -53,6 +58,7 @@ public:
 
 Q_SIGNALS:
     void formulaRequested();
+    void reminderRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

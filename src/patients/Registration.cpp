@@ -115,7 +115,7 @@ FoundPatient FindPatientByName(Database& db, const QString& typedName) {
             case Answer::No:
                 continue;
             case Answer::Cancel:
-                return {};
+                return FoundPatient{false, 0, 0, true};
         }
     }
     return {};

@@ -27,6 +27,7 @@ struct FoundPatient {
     bool found = false;
     int pid = 0;
     int uid = 0;
+    bool cancelled = false;  // the user answered Cancel: nothing more is to be done with the name
 };
 // Looks a typed name up as a prefix; an exact match (letter case ignored) is taken at once, other
 // candidates are offered one by one with Yes / No / Cancel.

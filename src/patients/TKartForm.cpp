@@ -28,8 +28,14 @@
 #include "patients/CardPage.h"
 #include "patients/Registration.h"
 #include "patients/TAddUser.h"
+#include "patients/TFindForm.h"
+#include "patients/TArchForm.h"
+#include "patients/TPlanForm.h"
 #include "patients/TKartFormulaForm.h"
 #include "patients/VisitPage.h"
+#include "scheduling/TNaprForm.h"
+#include "scheduling/TNewNagadForm.h"
+#include "scheduling/TWeekForm.h"
 #include "reports/THistoryForm.h"
 #include "reports/TReportForm.h"
 #include "users/TDocSelForm.h"
@@ -101,6 +107,7 @@ TKartForm::TKartForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx
     }
     connect(ui.pages, &QTabWidget::currentChanged, this, &TKartForm::PageChosen);
     connect(ui.card, &CardPage::formulaRequested, this, &TKartForm::ShowFormula);
+    connect(ui.card, &CardPage::reminderRequested, this, &TKartForm::AddReminder);
     connect(ui.visits, &VisitPage::formulaRequested, this, &TKartForm::ShowFormula);
 
     ui.pages->setCurrentIndex(0);
@@ -178,9 +185,14 @@ QWidget* TKartForm::BuildBottomButtons() {
     auto* add = new QPushButton(QStringLiteral("Новий"), bar);
     connect(add, &QPushButton::clicked, this, &TKartForm::NewPatient);
     h->addWidget(add);
-    // The groups manager comes with a later part of the program.
+    ui.appointButton = new QPushButton(QStringLiteral("Назначити"), bar);
+    ui.appointmentsButton = new QPushButton(QStringLiteral("Назначення"), bar);
+    connect(ui.appointButton, &QPushButton::clicked, this, &TKartForm::AppointPatient);
+    connect(ui.appointmentsButton, &QPushButton::clicked, this, &TKartForm::ShowAppointments);
+    h->addWidget(ui.appointButton);
+    h->addWidget(ui.appointmentsButton);
     auto* manager = new QPushButton(QStringLiteral("Менеджер\nгруп"), bar);
-    manager->setEnabled(false);
+    connect(manager, &QPushButton::clicked, this, &TKartForm::ShowGroupsManager);
     h->addWidget(manager);
     ui.sheetButton = new QPushButton(QStringLiteral("Карта пацієнта"), bar);
     ui.sheetButton->setToolTip(QStringLiteral("Перегляд узагальненої інформації по пацієнту"));
@@ -210,12 +222,13 @@ void TKartForm::BuildMenus() {
         card->addAction(QStringLiteral("Видалити картку"), this, &TKartForm::DeleteCurrentPatient);
     m_patientActions.append(remove);
     card->addSeparator();
-    QAction* manager = card->addAction(QStringLiteral("Менеджер груп"));
+    QAction* manager = card->addAction(QStringLiteral("Менеджер груп"), this, &TKartForm::ShowGroupsManager);
     manager->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
-    manager->setEnabled(false);
-    QAction* search = card->addAction(QStringLiteral("Пошук пацієнта"));
+    QAction* search = card->addAction(QStringLiteral("Пошук пацієнта"), this, &TKartForm::SearchPatients);
     search->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
-    search->setEnabled(false);
+    QAction* appoint =
+        card->addAction(QStringLiteral("Назначити пацієнта"), this, &TKartForm::AppointPatient);
+    m_patientActions.append(appoint);
     card->addSeparator();
     card->addAction(QStringLiteral("Закрити"), this, &QWidget::close);
 
@@ -313,6 +326,7 @@ void TKartForm::UpdateEnabled() {
     const bool any = m_patients->IsOpen() && !m_patients->IsEmpty();
     ui.pages->setEnabled(any);
     for (QAction* a : std::as_const(m_patientActions)) a->setEnabled(any);
+    ui.appointButton->setEnabled(any);
     m_deleteVisitAction->setEnabled(any && m_ctx.user.rights.vedit);
     ui.card->SetPatientPresent(any);
     ui.visits->SetPatientPresent(any);
@@ -533,6 +547,39 @@ void TKartForm::ShowFormula() {
     formula->ShowPatient();
     formula->show();
     formula->raise();
+}
+
+// ---- Appointments, reminders and search ----------------------------------------------------------
+
+void TKartForm::AppointPatient() {
+    if (!HasPatient() || !m_ctx.windows.week) return;
+    if (m_ctx.serverLinkDown) {
+        ShowWarning(QStringLiteral("Не можна змінювати дані, оскільки відсутній зв`язок із сервером."));
+        return;
+    }
+    if (!PostPendingEdits()) return;
+    m_ctx.windows.week->OpenForBooking(m_patients->Text(QStringLiteral("pname")), QDate::currentDate());
+}
+
+void TKartForm::ShowAppointments() {
+    if (m_ctx.windows.napr) m_ctx.windows.napr->Open();
+}
+
+void TKartForm::AddReminder() {
+    if (!HasPatient() || !m_ctx.windows.newNagad) return;
+    const QString name = m_patients->Text(QStringLiteral("pname"));
+    m_ctx.windows.newNagad->Ask(QDate::currentDate(), name, CurrentPid());
+}
+
+void TKartForm::SearchPatients() {
+    if (m_ctx.windows.find) m_ctx.windows.find->Find(TFindForm::CardMode);
+}
+
+void TKartForm::ShowGroupsManager() {
+    if (!m_ctx.windows.arch || !PostPendingEdits()) return;
+    if (m_ctx.windows.kartFormula) m_ctx.windows.kartFormula->hide();
+    if (m_ctx.windows.plan) m_ctx.windows.plan->close();
+    m_ctx.windows.arch->Open(ui.groupSelector->currentIndex());
 }
 
 }  // namespace orvex

@@ -53,6 +53,11 @@ public:
     void TransferAllPatients(const QString& doctorName);  // the administrator only
     void QuickSearch(const QString& text);
     void ShowFormula();
+    void AppointPatient();    // "Назначити": the week schedule books the current patient
+    void ShowAppointments();  // "Назначення"
+    void AddReminder();       // "Додати нагадування"
+    void SearchPatients();    // "Пошук пацієнта"
+    void ShowGroupsManager();  // "Менеджер"
     void PrintCard();       // "Друк медичної картки"
     void PrintCardSheet();  // "Карта пацієнта"
     void PrintHistory();    // "Історія хвороби": the history print window
@@ -69,6 +74,8 @@ public:
         QTabWidget* pages = nullptr;
         CardPage* card = nullptr;
         VisitPage* visits = nullptr;
+        QPushButton* appointButton = nullptr;        // "Назначити"
+        QPushButton* appointmentsButton = nullptr;  // "Назначення"
         QPushButton* sheetButton = nullptr;
         QPushButton* cardPrintButton = nullptr;
         QPushButton* historyPrintButton = nullptr;

@@ -10,6 +10,7 @@ class QMenu;
 namespace orvex {
 
 class Context;
+class JawLegend;
 class JawPicture;
 
 // "Зубна формула": a small window that stays on top and follows the card file's current patient,
@@ -43,7 +44,7 @@ private:
     JawPicture* m_upper = nullptr;
     JawPicture* m_lower = nullptr;
     QList<QLabel*> m_codes;                // 32, in position order
-    QList<QList<QLabel*>> m_legendLabels;  // two rows of 16
+    JawLegend* m_legendRows = nullptr;
     QStringList m_legend;
     int m_selected = 0;
 };

@@ -25,6 +25,7 @@
 #include "core/db/FieldBinding.h"
 #include "core/db/RowSet.h"
 #include "core/db/RowSetModel.h"
+#include "patients/VisitMenus.h"
 #include "finance/TAccountForm.h"
 #include "reports/TZvitEditForm.h"
 
@@ -184,6 +185,9 @@ VisitPage::VisitPage(Context& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx
         if (position == m_visits->Position()) ShowPrice();
     });
     connect(&ctx.notifications, &Notifications::visitRefresh, this, &VisitPage::VisitRefreshTick);
+
+    m_menus = new VisitMenus(ctx, *this);
+    m_menus->LoadAll();
 }
 
 void VisitPage::ShowItemsMenu(const QPoint& at) {

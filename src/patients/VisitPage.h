@@ -21,6 +21,7 @@ class Context;
 class FieldBinding;
 class RowSet;
 class RowSetModel;
+class VisitMenus;
 
 // The card file's visit history of the current patient: one tab per visit, its date and time, the
 // four texts, the price and the report items.
@@ -33,6 +34,8 @@ public:
     RowSet& reportItems() { return *m_items; }
     // The report items the treatment menu chose for the visit in edit.
     ReportItemQueue& pendingReportItems() { return m_pendingItems; }
+    // The template menus of the four texts.
+    VisitMenus& menus() { return *m_menus; }
 
     // The current patient's visits, the newest selected. A pending edit is saved first; when that
     // fails the visits stay as they are, with the edit, and the answer is false.
@@ -98,6 +101,7 @@ private:
     RowSet* m_items = nullptr;
     RowSetModel* m_itemModel = nullptr;
     ReportItemQueue m_pendingItems;
+    VisitMenus* m_menus = nullptr;
     QList<FieldBinding*> m_memoBindings;
     bool m_showingVisit = false;
     bool m_typingPrice = false;     // the price field writes its own text: no reload under the caret

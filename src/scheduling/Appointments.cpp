@@ -60,6 +60,8 @@ bool BookAppointment(const AppointmentDesk& desk, const QString& name, const QTi
         return false;
     }
     FoundPatient patient = FindPatientByName(desk.db, name);
+    // Cancel means the user stopped: no new card is made for a name he meant as somebody else's.
+    if (patient.cancelled) return false;
     if (!patient.found) {
         if (!AddPatient(desk.db, name, desk.user, desk.newPatientGroup, desk.chooseDoctor, desk.today))
             return false;

@@ -1,5 +1,6 @@
 #include "scheduling/DayGrid.h"
 
+#include <QStringBuilder>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,40 @@ int Digits(const QString& text, int from, int count) {
     return ok ? value : 0;
 }
 
+constexpr int kHourRows = kLastHour - kFirstHour + 1;
+
+// "07:XX" … "22:XX", made once.
+const QStringList& HourRowTexts() {
+    static const QStringList texts = [] {
+        QStringList list;
+        for (int hour = kFirstHour; hour <= kLastHour; ++hour)
+            list << QStringLiteral("%1:XX").arg(hour, 2, 10, QChar(u'0'));
+        return list;
+    }();
+    return texts;
+}
+
+// "09:05": the grid reloads often, so the text is put together directly.
+QString TwoDigitTime(int hour, int minute) {
+    const QChar text[5] = {QChar(u'0' + hour / 10 % 10), QChar(u'0' + hour % 10), QChar(u':'),
+                           QChar(u'0' + minute / 10), QChar(u'0' + minute % 10)};
+    return QString(text, 5);
+}
+
+// The grid's exchange sort: for each row, every later row whose key is not greater is swapped in,
+// equal keys too. The keys move with their rows.
+void ExchangeSort(QList<DayGridRow>& rows, std::vector<int>& keys) {
+    const qsizetype n = rows.size();
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        for (qsizetype j = i + 1; j < n; ++j) {
+            if (keys[size_t(i)] >= keys[size_t(j)]) {
+                std::swap(keys[size_t(i)], keys[size_t(j)]);
+                rows.swapItemsAt(i, j);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 QString DayGridSql(const QDate& day) {
@@ -35,7 +70,7 @@ QString DayGridTitle(const QDate& day) {
 }
 
 QString AppointmentLabel(int doctor, qint64 nid, const QString& name) {
-    return QString::number(doctor) + u'.' + QString::number(nid) + u':' + name;
+    return QString::number(doctor) % u'.' % QString::number(nid) % u':' % name;
 }
 
 int DayGridSortKey(const QString& time) {
@@ -45,36 +80,39 @@ int DayGridSortKey(const QString& time) {
 }
 
 void SortDayGridRows(QList<DayGridRow>& rows) {
-    // The keys are worked out once; the swaps move them along with their rows.
     std::vector<int> keys;
     keys.reserve(size_t(rows.size()));
     for (const DayGridRow& row : rows) keys.push_back(DayGridSortKey(row.time));
-    const qsizetype n = rows.size();
-    for (qsizetype i = 0; i + 1 < n; ++i) {
-        for (qsizetype j = i + 1; j < n; ++j) {
-            if (keys[size_t(i)] >= keys[size_t(j)]) {
-                std::swap(keys[size_t(i)], keys[size_t(j)]);
-                rows.swapItemsAt(i, j);
-            }
-        }
-    }
+    ExchangeSort(rows, keys);
 }
 
 QList<DayGridRow> DayGridRows(Database& db, const QDate& day) {
     const Rows found = db.Query(DayGridSql(day));
+    const int nidColumn = int(found.columns.indexOf(QStringLiteral("nid")));
+    const int ontColumn = int(found.columns.indexOf(QStringLiteral("ont")));
+    const int uidColumn = int(found.columns.indexOf(QStringLiteral("uid")));
+    const int nameColumn = int(found.columns.indexOf(QStringLiteral("pname")));
+    const int count = found.Count();
     QList<DayGridRow> rows;
-    rows.reserve(found.Count() + (kLastHour - kFirstHour + 1));
-    for (int r = 0; r < found.Count(); ++r) {
+    std::vector<int> keys;
+    rows.reserve(count + kHourRows);
+    keys.reserve(size_t(count + kHourRows));
+    for (int r = 0; r < count; ++r) {
         // Only the time of day counts, whatever date part a stored time carries.
-        const QTime time = TimeOfNumber(found.Value(r, QStringLiteral("ont")).toDouble());
-        rows.append({AppointmentLabel(found.Value(r, QStringLiteral("uid")).toInt(),
-                                      found.Value(r, QStringLiteral("nid")).toLongLong(),
-                                      found.Value(r, QStringLiteral("pname")).toString()),
-                     TimeText(time.isValid() ? time : QTime(0, 0))});
+        QTime time = TimeOfNumber(found.Value(r, ontColumn).toDouble());
+        if (!time.isValid()) time = QTime(0, 0);
+        rows.append(
+            {AppointmentLabel(found.Value(r, uidColumn).toInt(), found.Value(r, nidColumn).toLongLong(),
+                              found.Value(r, nameColumn).toString()),
+             TwoDigitTime(time.hour(), time.minute())});
+        // The key the time cell would give, without reading the text back.
+        keys.push_back(time.hour() * 60 + time.minute());
     }
-    for (int hour = kFirstHour; hour <= kLastHour; ++hour)
-        rows.append({QString(), QStringLiteral("%1:XX").arg(hour, 2, 10, QChar(u'0'))});
-    SortDayGridRows(rows);
+    for (int hour = kFirstHour; hour <= kLastHour; ++hour) {
+        rows.append({QString(), HourRowTexts()[hour - kFirstHour]});
+        keys.push_back(hour * 60 + 60);
+    }
+    ExchangeSort(rows, keys);
     return rows;
 }
 

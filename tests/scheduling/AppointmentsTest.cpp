@@ -145,6 +145,27 @@ TEST_F(AppointmentsTest, ANameThatMatchesNobodyRegistersANewPatient) {
     EXPECT_EQ(network.sent, (QStringList{"cardrefresh", "nznrefresh"}));
 }
 
+TEST_F(AppointmentsTest, AnsweringCancelToTheOfferedPatientBooksAndRegistersNobody) {
+    // "Іван" is the beginning of one name only: the user is asked about it; No goes on to register
+    // the typed name, Cancel stops everything.
+    const QString offer = QStringLiteral(
+        "Якщо Ви маєте на увазі пацієнта \"Іваненко Іван\" натисніть ТАК, інакше натисніть НІ.");
+    prompts.AnswerCancel();
+    EXPECT_FALSE(BookAppointment(Desk(), "Іваненко", QTime(11, 0), kDay));
+    EXPECT_EQ(prompts.Texts(), QStringList{offer});
+    EXPECT_EQ(Count("SELECT * FROM pac WHERE pname=\"Іваненко\""), 0);
+    EXPECT_EQ(Count("SELECT * FROM napr"), 0);
+    EXPECT_TRUE(network.sent.isEmpty());
+
+    prompts.Clear();
+    prompts.AnswerNo();
+    SetPlaces(2);
+    db.Exec("UPDATE opt SET cn=50");
+    EXPECT_TRUE(BookAppointment(Desk(), "Іваненко", QTime(11, 0), kDay));
+    EXPECT_EQ(Count("SELECT * FROM pac WHERE pname=\"Іваненко\""), 1);
+    prompts.Clear();
+}
+
 TEST_F(AppointmentsTest, RefusedBookingsWriteNothing) {
     // The administrator cancels the choice of the new patient's doctor.
     user.number = CurrentUser::kAdministrator;

@@ -146,6 +146,9 @@ int Compare(Cursor a, Cursor b) {
 
 char32_t Fold(char32_t c) {
     if (c < 128) return (c >= u'A' && c <= u'Z') ? c + 32 : c;
+    // The commonest letters of the surgery's texts go without the general table: А..Я and а..я.
+    if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+    if (c >= 0x430 && c <= 0x44F) return c;
     return c >= kBadByteBase ? c : QChar::toCaseFolded(c);
 }
 

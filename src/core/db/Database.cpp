@@ -169,19 +169,35 @@ int CollateNoCase(void*, int aLength, const void* a, int bLength, const void* b)
     return CompareNoCase(static_cast<const char*>(a), aLength, static_cast<const char*>(b), bLength);
 }
 
+// The one character a UTF-8 text holds, or 0 when it holds none or several. Runs once per row of
+// a LIKE with ESCAPE, so it reads the bytes in place.
+char32_t SingleCharacter(const unsigned char* s, int length) {
+    if (!s || length <= 0) return 0;
+    const unsigned char lead = s[0];
+    const int size = lead < 0x80             ? 1
+                     : (lead & 0xE0) == 0xC0 ? 2
+                     : (lead & 0xF0) == 0xE0 ? 3
+                     : (lead & 0xF8) == 0xF0 ? 4
+                                             : 0;
+    if (size != length) return 0;
+    char32_t c = size == 1 ? lead : lead & (0x7F >> size);
+    for (int i = 1; i < size; ++i) {
+        if ((s[i] & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (s[i] & 0x3F);
+    }
+    return c;
+}
+
 // like(pattern, text[, escape]): "x LIKE p" calls like(p, x).
 void LikeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     char32_t escape = 0;
     if (argc == 3) {
         if (sqlite3_value_type(argv[2]) == SQLITE_NULL) return;
-        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[2])),
-                                               sqlite3_value_bytes(argv[2]));
-        const QList<uint> points = text.toUcs4();
-        if (points.size() != 1) {
+        escape = SingleCharacter(sqlite3_value_text(argv[2]), sqlite3_value_bytes(argv[2]));
+        if (escape == 0) {
             sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
             return;
         }
-        escape = char32_t(points[0]);
     }
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) return;
     const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));

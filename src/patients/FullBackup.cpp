@@ -1,0 +1,233 @@
+#include "patients/FullBackup.h"
+
+#include <zip.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "core/Backup.h"
+#include "core/Errors.h"
+#include "core/FileErrors.h"
+#include "patients/DeflateSource.h"
+
+namespace orvex {
+namespace {
+
+QByteArray Native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+[[noreturn]] void ThrowWrite(const QString& path, const QString& what) {
+    throw FileError(QStringLiteral("Не вдається записати архів %1: %2").arg(path, what),
+                    ExplainFileError(path, FileAccess::Write));
+}
+
+// One file packed into the archive: where it is read from and the name it is stored under.
+struct Entry {
+    QString source;
+    QString name;
+};
+
+// The state the engine's callbacks share with the backup: the caller's progress, and the first
+// exception it threw, which stops the archive.
+struct Progress {
+    const std::function<void(int)>* report = nullptr;
+    int entries = 1;
+    int last = -1;
+    std::exception_ptr stop;
+
+    void Report(int percent) {
+        if (stop || !report || !*report || percent <= last) return;
+        last = percent;
+        try {
+            (*report)(percent);
+        } catch (...) {
+            stop = std::current_exception();
+        }
+    }
+    // The engine reports the fraction of all entries written; the database (the first entry) fills
+    // the first half of the bar and the photographs the second.
+    void Fraction(double done) {
+        const double position = done * entries;
+        if (entries <= 1 || position < 1.0)
+            Report(int(50.0 * std::min(position, 1.0)));
+        else
+            Report(50 + int(50.0 * (position - 1.0) / (entries - 1)));
+    }
+};
+
+void OnProgress(zip_t*, double done, void* state) {
+    static_cast<Progress*>(state)->Fraction(done);
+}
+
+int OnCancel(zip_t*, void* state) {
+    return static_cast<Progress*>(state)->stop ? 1 : 0;
+}
+
+QString ZipError(zip_t* archive) {
+    return QString::fromUtf8(zip_strerror(archive));
+}
+
+// Adds a file, read from its source unless it comes already deflated.
+void AddEntry(zip_t* archive, const Entry& entry, const DeflatedFile* deflated, const QString& part) {
+    const QByteArray name = entry.name.toUtf8();
+    zip_source_t* source = deflated ? DeflatedSource(archive, *deflated)
+                                    : zip_source_file(archive, Native(entry.source).constData(), 0, -1);
+    if (!source) ThrowWrite(part, ZipError(archive) + " (" + entry.source + ")");
+    const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        ThrowWrite(part, ZipError(archive) + " (" + entry.name + ")");
+    }
+    const bool store = StoredWithoutCompression(entry.name);
+    if (zip_set_file_compression(archive, zip_uint64_t(index), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                 store ? 0 : 9) != 0)
+        ThrowWrite(part, ZipError(archive));
+}
+
+// Reads the finished archive back: the entries must be exactly the ones written, and every entry
+// must decompress with its checksum right.
+void VerifyArchive(const QString& path, const QList<Entry>& entries) {
+    int error = 0;
+    zip_t* archive = zip_open(Native(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!archive) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, error);
+        const QString text = QString::fromUtf8(zip_error_strerror(&e));
+        zip_error_fini(&e);
+        throw FileError(QStringLiteral("Архів %1 не читається: %2").arg(path, text),
+                        ExplainFileError(path, FileAccess::Read));
+    }
+    QString fault;
+    if (zip_get_num_entries(archive, 0) != entries.size()) fault = QStringLiteral("кількість файлів");
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (int i = 0; fault.isEmpty() && i < entries.size(); ++i) {
+        const char* stored = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (!stored || QString::fromUtf8(stored) != entries[i].name) {
+            fault = entries[i].name;
+            break;
+        }
+        zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        zip_int64_t got = file ? 1 : -1;
+        while (got > 0) got = zip_fread(file, buffer.data(), zip_uint64_t(buffer.size()));
+        if (file && zip_fclose(file) != 0) got = -1;
+        if (got < 0) fault = entries[i].name + ": " + ZipError(archive);
+    }
+    zip_discard(archive);
+    if (!fault.isEmpty())
+        throw FileError(QStringLiteral("Архів %1 пошкоджений: %2").arg(path, fault),
+                        ExplainFileError(path, FileAccess::Write));
+}
+
+void RemoveQuietly(const QString& path) {
+    if (!path.isEmpty() && QFileInfo::exists(path)) QFile::remove(path);
+}
+
+}  // namespace
+
+QString FullBackupName(const QString& chosenName) {
+    return chosenName.contains(QStringLiteral(".bkf")) ? chosenName : chosenName + ".bkf";
+}
+
+bool StoredWithoutCompression(const QString& fileName) {
+    static const QStringList kSuffixes = {
+        QStringLiteral("gif"), QStringLiteral("png"), QStringLiteral("z"),   QStringLiteral("zip"),
+        QStringLiteral("zoo"), QStringLiteral("arc"), QStringLiteral("lzh"), QStringLiteral("arj"),
+        QStringLiteral("taz"), QStringLiteral("tgz"), QStringLiteral("lha"), QStringLiteral("rar"),
+        QStringLiteral("ace"), QStringLiteral("cab"), QStringLiteral("gz"),  QStringLiteral("gzip"),
+        QStringLiteral("jar")};
+    for (const QString& suffix : kSuffixes)
+        if (fileName.endsWith(u'.' + suffix, Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+QString MakeFullBackup(const QString& chosenName, const QString& databaseFile, const QString& photoFolder,
+                       const std::function<void(int)>& progress) {
+    const QString target = QFileInfo(FullBackupName(chosenName)).absoluteFilePath();
+    const QString part = target + ".part";
+    if (!QFileInfo::exists(databaseFile))
+        throw FileError(QStringLiteral("Файл бази даних %1 не знайдено").arg(databaseFile),
+                        ExplainFileError(databaseFile, FileAccess::Read));
+
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        throw FileError(QStringLiteral("Не вдається створити тимчасову папку: %1").arg(scratch.errorString()),
+                        ExplainFileError(QDir::tempPath() + "/x", FileAccess::Write));
+    const QString snapshot = scratch.filePath(QStringLiteral("snapshot"));
+
+    Progress state;
+    state.report = &progress;
+    zip_t* archive = nullptr;
+    try {
+        state.Report(0);
+        if (state.stop) std::rethrow_exception(state.stop);
+        SnapshotDatabase(databaseFile, snapshot);
+        {
+            QFile copy(snapshot);  // the packed database keeps the date of the real one
+            if (copy.open(QIODevice::ReadWrite))
+                copy.setFileTime(QFileInfo(databaseFile).lastModified(), QFileDevice::FileModificationTime);
+        }
+
+        // The database is deflated on every core first; it is the bulk of the work.
+        const DeflatedFile packed =
+            DeflateFile(snapshot, scratch.filePath(QStringLiteral("snapshot.deflated")), 9, [&](double done) {
+                state.Report(int(50.0 * done));
+                if (state.stop) std::rethrow_exception(state.stop);
+            });
+        QFile::remove(snapshot);
+
+        QList<Entry> entries = {{snapshot, QFileInfo(databaseFile).fileName()}};
+        if (!photoFolder.isEmpty()) {
+            const QDir photos(photoFolder);
+            for (const QFileInfo& file :
+                 photos.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+                entries.append({file.absoluteFilePath(), file.fileName()});
+        }
+        state.entries = int(entries.size());
+
+        RemoveQuietly(part);
+        int error = 0;
+        archive = zip_open(Native(part).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        if (!archive) {
+            zip_error_t e;
+            zip_error_init_with_code(&e, error);
+            const QString text = QString::fromUtf8(zip_error_strerror(&e));
+            zip_error_fini(&e);
+            ThrowWrite(part, text);
+        }
+        zip_register_progress_callback_with_state(archive, 0.001, OnProgress, nullptr, &state);
+        zip_register_cancel_callback_with_state(archive, OnCancel, nullptr, &state);
+        for (int i = 0; i < entries.size(); ++i) AddEntry(archive, entries[i], i == 0 ? &packed : nullptr, part);
+
+        const int closed = zip_close(archive);
+        if (closed != 0) {
+            const QString text = ZipError(archive);
+            zip_discard(archive);
+            archive = nullptr;
+            if (state.stop) std::rethrow_exception(state.stop);
+            ThrowWrite(part, text);
+        }
+        archive = nullptr;
+        if (state.stop) std::rethrow_exception(state.stop);
+
+        VerifyArchive(part, entries);
+
+        std::error_code renamed;
+        std::filesystem::rename(std::filesystem::path(Native(part).toStdString()),
+                                std::filesystem::path(Native(target).toStdString()), renamed);
+        if (renamed) ThrowWrite(target, QString::fromStdString(renamed.message()));
+    } catch (...) {
+        if (archive) zip_discard(archive);
+        RemoveQuietly(part);
+        throw;
+    }
+    state.Report(100);
+    return target;
+}
+
+}  // namespace orvex

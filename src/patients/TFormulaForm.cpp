@@ -1,0 +1,164 @@
+#include "patients/TFormulaForm.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "app/Windows.h"
+#include "core/Context.h"
+#include "core/Fmt.h"
+#include "finance/MoneyEdit.h"
+#include "patients/Formula.h"
+#include "patients/JawChart.h"
+#include "patients/TKartFormulaForm.h"
+#include "patients/ToothChoice.h"
+
+namespace orvex {
+
+TFormulaForm::TFormulaForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
+    setWindowTitle(QStringLiteral("Зубна формула"));
+    auto* v = new QVBoxLayout(this);
+    v->setSizeConstraint(QLayout::SetFixedSize);
+    ui.treatment = new QLabel(this);
+    ui.treatment->setWordWrap(true);
+    ui.treatment->setFixedWidth(kJawWidth);
+    ui.treatment->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    v->addWidget(ui.treatment, 0, Qt::AlignHCenter);
+    ui.upper = new JawPicture(false, this);
+    ui.lower = new JawPicture(true, this);
+    v->addWidget(ui.upper, 0, Qt::AlignHCenter);
+    v->addWidget(ui.lower, 0, Qt::AlignHCenter);
+    ui.legend = new JawLegend(this);
+    v->addWidget(ui.legend, 0, Qt::AlignHCenter);
+    for (JawPicture* jaw : {ui.upper, ui.lower}) {
+        const bool lower = jaw == ui.lower;
+        jaw->moved = [this, lower](int x) { PointAt(lower, x); };
+        jaw->clicked = [this, lower](int x) { ClickTooth(lower, x); };
+    }
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("Зуби:"), this), 0, 0);
+    ui.teeth = new QLineEdit(this);
+    grid->addWidget(ui.teeth, 0, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Кількість :"), this), 1, 0);
+    ui.count = new QLabel(QStringLiteral("1"), this);
+    grid->addWidget(ui.count, 1, 1);
+    grid->setColumnStretch(2, 1);
+    v->addLayout(grid);
+    connect(ui.teeth, &QLineEdit::textChanged, this, &TFormulaForm::TeethChanged);
+
+    ui.pricePanel = new QWidget(this);
+    auto* prices = new QGridLayout(ui.pricePanel);
+    prices->setContentsMargins(0, 0, 0, 0);
+    prices->addWidget(new QLabel(QStringLiteral("Орієнтовна ціна :"), ui.pricePanel), 0, 0);
+    ui.unitPrice = new QLabel(ui.pricePanel);
+    prices->addWidget(ui.unitPrice, 0, 1, 1, 2);
+    prices->addWidget(new QLabel(QStringLiteral("Ціна послуги :"), ui.pricePanel), 1, 0);
+    ui.total = new MoneyEdit(ui.pricePanel);
+    ui.total->setFixedWidth(120);
+    prices->addWidget(ui.total, 1, 1);
+    prices->addWidget(new QLabel(QStringLiteral("грн."), ui.pricePanel), 1, 2);
+    prices->setColumnStretch(3, 1);
+    v->addWidget(ui.pricePanel);
+    connect(ui.total, &MoneyEdit::amountEdited, this, [this](Money amount) { m_total = amount; });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    ui.okButton = new QPushButton(QStringLiteral("Ok"), this);
+    ui.cancelButton = new QPushButton(QStringLiteral("Відмінити"), this);
+    ui.okButton->setDefault(true);
+    buttons->addWidget(ui.okButton);
+    buttons->addWidget(ui.cancelButton);
+    v->addLayout(buttons);
+    connect(ui.okButton, &QPushButton::clicked, this, &TFormulaForm::Accept);
+    connect(ui.cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TFormulaForm::Result TFormulaForm::Choose(const QString& treatment, Money unitPrice) {
+    m_result = {};
+    m_unitPrice = unitPrice;
+    ui.treatment->setText(treatment);
+    setWindowTitle(QStringLiteral("Зубна формула"));
+    ui.legend->ShowLegend();
+    const bool pvis = m_ctx.user.rights.pvis;
+    ui.pricePanel->setVisible(pvis);
+    ui.total->setReadOnly(!m_ctx.user.rights.vedit);
+    ui.unitPrice->setText(MoneyTextUah(unitPrice));
+    {
+        const QSignalBlocker block(ui.teeth);
+        ui.teeth->clear();
+    }
+    TeethChanged();
+    ui.upper->marker = ui.lower->marker = 0;
+    ui.teeth->setFocus();
+    exec();
+    return m_result;
+}
+
+void TFormulaForm::TeethChanged() {
+    m_count = ToothCount(ui.teeth->text().trimmed());
+    ui.count->setText(QString::number(m_count));
+    m_total = TreatmentTotal(m_unitPrice, m_count);
+    ui.total->SetAmount(m_total);
+}
+
+void TFormulaForm::PointAt(bool lower, int x) {
+    const int column = ToothColumnAt(x);
+    ui.upper->marker = lower ? 0 : column;
+    ui.lower->marker = lower ? column : 0;
+    ui.upper->update();
+    ui.lower->update();
+}
+
+void TFormulaForm::ClickTooth(bool lower, int x) {
+    PointAt(lower, x);
+    ui.teeth->setText(AddTooth(ui.teeth->text(), ToothText(FormulaType(), lower, ToothColumnAt(x))));
+    ui.teeth->setCursorPosition(int(ui.teeth->text().size()));
+}
+
+void TFormulaForm::Accept() {
+    m_result.accepted = true;
+    m_result.teeth = ui.teeth->text().trimmed();
+    m_result.count = m_count;
+    // Only a user who may change the history may change the price; the field is read-only
+    // otherwise, and the computed total stands.
+    m_result.total = m_ctx.user.rights.vedit ? m_total : TreatmentTotal(m_unitPrice, m_count);
+    accept();
+}
+
+void TFormulaForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // At the top of the screen, centred, with the patient's formula right under it.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.left() + (area.width() - frameGeometry().width()) / 2, area.top());
+    }
+    if (TKartFormulaForm* formula = m_ctx.windows.kartFormula.get(); formula && m_ctx.patient.IsPresent()) {
+        formula->ShowPatient();
+        formula->show();
+        formula->move(frameGeometry().left() + (frameGeometry().width() - formula->frameGeometry().width()) / 2,
+                      frameGeometry().bottom() + 1);
+    }
+}
+
+void TFormulaForm::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (TKartFormulaForm* formula = m_ctx.windows.kartFormula.get()) formula->hide();
+}
+
+void TFormulaForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F10) {
+        reject();
+        EndProgram(m_ctx);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace orvex

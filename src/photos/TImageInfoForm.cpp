@@ -1,0 +1,77 @@
+#include "photos/TImageInfoForm.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/DateField.h"
+
+namespace orvex {
+
+TImageInfoForm::TImageInfoForm(Context&, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Інформація про фото"));
+    setModal(true);
+    resize(420, 240);
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(new QLabel(QStringLiteral("Опис фотографії:"), this));
+    ui.descript = new QPlainTextEdit(this);
+    ui.descript->installEventFilter(this);
+    v->addWidget(ui.descript, 1);
+    auto* dateRow = new QHBoxLayout;
+    dateRow->addWidget(new QLabel(QStringLiteral("Дата:"), this));
+    ui.date = new DateField(this);
+    dateRow->addWidget(ui.date);
+    dateRow->addStretch(1);
+    v->addLayout(dateRow);
+    auto* buttons = new QHBoxLayout;
+    ui.okButton = new QPushButton(QStringLiteral("OK"), this);
+    ui.cancelButton = new QPushButton(QStringLiteral("Відмінити"), this);
+    buttons->addStretch(1);
+    buttons->addWidget(ui.okButton);
+    buttons->addWidget(ui.cancelButton);
+    v->addLayout(buttons);
+    connect(ui.okButton, &QPushButton::clicked, this, &TImageInfoForm::Confirm);
+    connect(ui.cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TImageInfoForm::Prepare(const QString& descript, const QDate& date) {
+    m_result.reset();
+    ui.descript->setPlainText(descript);
+    ui.descript->moveCursor(QTextCursor::End);
+    ui.date->SetValue(date);
+    ui.descript->setFocus();
+}
+
+std::optional<TImageInfoForm::Info> TImageInfoForm::Ask(const QString& descript, const QDate& date) {
+    Prepare(descript, date);
+    exec();
+    return m_result;
+}
+
+void TImageInfoForm::Confirm() {
+    // One paragraph: a pasted line break becomes a blank.
+    m_result = Info{ui.descript->toPlainText().replace(u'\n', u' '), ui.date->Value()};
+    accept();
+}
+
+void TImageInfoForm::InsertAtCaret(const QString& text) {
+    ui.descript->textCursor().insertText(text);
+    ui.descript->setFocus();
+}
+
+bool TImageInfoForm::eventFilter(QObject* watched, QEvent* event) {
+    // The description is a single paragraph: Enter confirms instead of breaking the line.
+    if (watched == ui.descript && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Confirm();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace orvex

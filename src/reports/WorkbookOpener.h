@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace orvex {
+
+// Opens a written workbook in the desktop's spreadsheet program; false when none could be
+// started. Tests put their own opener in place.
+bool OpenWorkbook(const QString& path);
+using WorkbookOpenerHook = std::function<bool(const QString& path)>;
+// Replaces the opener; an empty one restores the desktop's.
+void SetWorkbookOpener(WorkbookOpenerHook opener);
+
+}  // namespace orvex

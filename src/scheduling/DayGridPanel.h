@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDate>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace orvex {
+
+class Context;
+
+// The main window's grid of one day's appointments: the day's bookings among the free hours 07 to
+// 22, opening a patient's card, cancelling and moving a booking, and the booking panel that types
+// a patient into a free hour.
+class DayGridPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit DayGridPanel(Context& ctx, QWidget* parent = nullptr);
+
+    // Rebuilds the title and the rows for the day.
+    void Reload(const QDate& day);
+    QDate day() const { return m_day; }
+
+    bool IsBooking() const { return m_booking; }
+    void Activate(int row);  // double click or Enter
+    void CancelSelected();   // "Відмінити назначення", Delete
+    void MoveSelected();     // "Переназначити"
+    void OpenBookingPanel(int row);
+    void AcceptBooking();
+    void CancelBooking();
+    void FindPatientForBooking();  // "Знайти пацієнта"
+
+    // The label ("doctor.number:name") of a row, empty on an hour row.
+    QString LabelAt(int row) const;
+
+    struct Ui {
+        QLabel* title = nullptr;
+        QTableWidget* grid = nullptr;
+        QComboBox* patient = nullptr;  // the booking panel's patient selector
+        QWidget* timePanel = nullptr;
+        QLineEdit* hour = nullptr;
+        QLineEdit* minute = nullptr;
+        QPushButton* accept = nullptr;
+        QPushButton* cancel = nullptr;
+        QPushButton* find = nullptr;
+    } ui;
+
+Q_SIGNALS:
+    void bookingPanelShown(bool shown);  // the calendar is disabled meanwhile
+    void reloadRequested();              // the booking panel closed: the main window reloads its day
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ShowMenu(const QPoint& at);
+    void PlaceBookingPanel();
+    void FieldEdited(QLineEdit* field, QString (*rule)(const QString&));
+    void Book(const QString& name);
+    void FitColumns();
+
+    Context& m_ctx;
+    QDate m_day;
+    bool m_booking = false;
+    int m_bookingRow = -1;
+    QString m_lastMinute = QStringLiteral("00");
+};
+
+}  // namespace orvex

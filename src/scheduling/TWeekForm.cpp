@@ -1,0 +1,632 @@
+#include "scheduling/TWeekForm.h"
+
+#include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCompleter>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHideEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include "app/Windows.h"
+#include "core/Context.h"
+#include "core/Fmt.h"
+#include "core/Prompt.h"
+#include "core/TMainForm.h"
+#include "patients/PatientList.h"
+#include "patients/TFindForm.h"
+#include "scheduling/BookingFields.h"
+#include "scheduling/Desk.h"
+
+namespace orvex {
+namespace {
+
+constexpr int kEntriesRole = Qt::UserRole;
+constexpr int kMaxModeName = 50;
+constexpr int kMaxModeCaption = 70;
+
+const QColor kOwnPatient(200, 0, 0);
+const QColor kOtherPatient(120, 120, 120);
+
+// A cell of several bookings carries their number at its right edge.
+class BadgeDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const int count = LabelCount(index.data(kEntriesRole).toString());
+        QStyleOptionViewItem narrowed = option;
+        if (count > 1) narrowed.rect.setRight(option.rect.right() - 22);
+        if (count > 1) {
+            // The cell's own background first, under the shortened text.
+            const QVariant background = index.data(Qt::BackgroundRole);
+            if (background.canConvert<QBrush>()) painter->fillRect(option.rect, background.value<QBrush>());
+        }
+        QStyledItemDelegate::paint(painter, narrowed, index);
+        if (count < 2) return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRect badge(option.rect.right() - 20, option.rect.center().y() - 8, 18, 16);
+        painter->setBrush(QColor(40, 90, 170));
+        painter->setPen(Qt::NoPen);
+        painter->drawRoundedRect(badge, 7, 7);
+        painter->setPen(Qt::white);
+        QFont font = option.font;
+        font.setBold(true);
+        font.setPointSizeF(font.pointSizeF() * 0.85);
+        painter->setFont(font);
+        painter->drawText(badge, Qt::AlignCenter, QString::number(count));
+        painter->restore();
+    }
+};
+
+struct Entry {
+    int doctor = 0;
+    qint64 nid = 0;
+    QString name;
+};
+
+Entry EntryOf(const QString& label) {
+    Entry e;
+    e.doctor = label.section(u'.', 0, 0).toInt();
+    const qsizetype colon = label.indexOf(u':');
+    const qsizetype dot = label.indexOf(u'.');
+    e.nid = label.mid(dot + 1, colon - dot - 1).toLongLong();
+    e.name = colon >= 0 ? label.mid(colon + 1) : label;
+    return e;
+}
+
+bool HoldsDoctor(const QString& cell, int doctor) {
+    return (u'|' + cell).contains(u'|' + QString::number(doctor) + u'.');
+}
+
+}  // namespace
+
+TWeekForm::TWeekForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
+    setWindowTitle(QStringLiteral("Тижневий графік"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    resize(1000, 700);
+    auto* outer = new QHBoxLayout(this);
+
+    auto* sidePane = new QWidget(this);
+    sidePane->setFixedWidth(232);
+    auto* side = new QVBoxLayout(sidePane);
+    side->setContentsMargins(0, 0, 0, 0);
+    ui.calendar = new QCalendarWidget(this);
+    ui.calendar->setLocale(QLocale(QLocale::Ukrainian, QLocale::Ukraine));
+    ui.calendar->setFirstDayOfWeek(Qt::Monday);
+    ui.calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    ui.calendar->setGridVisible(true);
+    ui.calendar->setFixedWidth(232);
+    connect(ui.calendar, &QCalendarWidget::clicked, this, [this] { Guarded([this] { Reload(); }); });
+    side->addWidget(ui.calendar);
+    ui.doctorLabel = new QLabel(QStringLiteral("Графік для лікаря:"), this);
+    ui.doctor = new QComboBox(this);
+    connect(ui.doctor, &QComboBox::activated, this, [this] { Guarded([this] { Reload(); }); });
+    side->addWidget(ui.doctorLabel);
+    side->addWidget(ui.doctor);
+
+    ui.info = new QGroupBox(QStringLiteral("Інформація по назначенню"), this);
+    auto* infoLayout = new QVBoxLayout(ui.info);
+    ui.infoWhen = new QLabel(ui.info);
+    ui.infoWhen->setWordWrap(true);
+    infoLayout->addWidget(ui.infoWhen);
+    ui.infoList = new QTableWidget(0, 2, ui.info);
+    ui.infoList->setHorizontalHeaderLabels({QStringLiteral("Пацієнт"), QStringLiteral("Лікар")});
+    ui.infoList->verticalHeader()->hide();
+    ui.infoList->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    ui.infoList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui.infoList->setWordWrap(true);
+    ui.infoList->setTextElideMode(Qt::ElideNone);
+    ui.infoList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    infoLayout->addWidget(ui.infoList);
+    side->addWidget(ui.info, 1);
+    side->addStretch(0);
+    ui.print = new QPushButton(QStringLiteral("Друк графіку"), this);
+    ui.print->setEnabled(false);  // printing comes with the report engine
+    ui.close = new QPushButton(QStringLiteral("Закрити"), this);
+    ui.print->setAutoDefault(false);
+    ui.close->setAutoDefault(false);
+    connect(ui.close, &QPushButton::clicked, this, &QWidget::close);
+    side->addWidget(ui.print);
+    side->addWidget(ui.close);
+    outer->addWidget(sidePane);
+
+    auto* main = new QVBoxLayout;
+    ui.hintPanel = new QWidget(this);
+    ui.hintPanel->setObjectName(QStringLiteral("hintPanel"));
+    ui.hintPanel->setStyleSheet(
+        QStringLiteral("#hintPanel { background: #fff4c2; border: 1px solid #d9b84a; }"));
+    ui.hintPanel->setAttribute(Qt::WA_StyledBackground);
+    auto* hintRow = new QHBoxLayout(ui.hintPanel);
+    ui.hint = new QLabel(
+        QStringLiteral("Для того, щоб назначити пацієнта натисніть правою кл. миші на пусту клітинку і "
+                       "виберіть меню \"Назначити пацієнта: ...\""),
+        ui.hintPanel);
+    ui.hint->setWordWrap(true);
+    ui.hideHint = new QPushButton(QStringLiteral("Сховати"), ui.hintPanel);
+    ui.leaveMode = new QPushButton(QStringLiteral("Відмінити назнач."), ui.hintPanel);
+    ui.hideHint->setAutoDefault(false);
+    ui.leaveMode->setAutoDefault(false);
+    connect(ui.hideHint, &QPushButton::clicked, ui.hintPanel, &QWidget::hide);
+    connect(ui.leaveMode, &QPushButton::clicked, this, &TWeekForm::LeaveMode);
+    hintRow->addWidget(ui.hint, 1);
+    hintRow->addWidget(ui.hideHint);
+    hintRow->addWidget(ui.leaveMode);
+    ui.hintPanel->hide();
+    main->addWidget(ui.hintPanel);
+
+    ui.grid = new QTableWidget(0, 7, this);
+    ui.grid->setItemDelegate(new BadgeDelegate(ui.grid));
+    ui.grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui.grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui.grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    ui.grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Names wrap at the blank rather than lose their ends: the days are narrow.
+    ui.grid->setWordWrap(true);
+    ui.grid->setTextElideMode(Qt::ElideNone);
+    ui.grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui.grid->verticalHeader()->setFixedWidth(50);
+    ui.grid->verticalHeader()->setDefaultSectionSize(34);
+    ui.grid->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    ui.grid->horizontalHeader()->setMinimumHeight(40);
+    ui.grid->setMouseTracking(true);
+    ui.grid->installEventFilter(this);
+    ui.grid->viewport()->installEventFilter(this);
+    connect(ui.grid, &QWidget::customContextMenuRequested, this, &TWeekForm::ShowCellMenu);
+    connect(ui.grid, &QTableWidget::currentCellChanged, this, [this] { ShowInfo(); });
+    connect(ui.grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+        SelectCell(row, column);
+        if (CellEntries(row, column).isEmpty()) OpenMinutePanel(false);
+    });
+    main->addWidget(ui.grid, 1);
+    outer->addLayout(main, 1);
+
+    // The booking drop-down and the minute panel float over the grid's cell.
+    ui.patient = new QComboBox(this);
+    ui.patient->setEditable(true);
+    ui.patient->setInsertPolicy(QComboBox::NoInsert);
+    ui.patient->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    ui.patient->lineEdit()->installEventFilter(this);
+    connect(ui.patient, &QComboBox::editTextChanged, this,
+            [this](const QString& text) { ui.accept->setEnabled(!text.isEmpty()); });
+    ui.minutePanel = new QWidget(this);
+    ui.minutePanel->setObjectName(QStringLiteral("minutePanel"));
+    ui.minutePanel->setStyleSheet(
+        QStringLiteral("#minutePanel { background: #e8eef7; border: 1px solid #9fb3d1; }"));
+    ui.minutePanel->setAttribute(Qt::WA_StyledBackground);
+    auto* m = new QHBoxLayout(ui.minutePanel);
+    m->setContentsMargins(4, 2, 4, 2);
+    m->setSpacing(3);
+    ui.hourLabel = new QLabel(ui.minutePanel);
+    ui.minute = new QLineEdit(ui.minutePanel);
+    ui.minute->setFixedWidth(32);
+    ui.minute->setAlignment(Qt::AlignCenter);
+    ui.minute->installEventFilter(this);
+    connect(ui.minute, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const QString kept = MinuteFieldText(text);
+        if (kept != text) ui.minute->setText(kept);
+    });
+    ui.accept = new QPushButton(QStringLiteral("OK"), ui.minutePanel);
+    ui.cancel = new QPushButton(QStringLiteral("Відміна"), ui.minutePanel);
+    ui.find = new QPushButton(QStringLiteral("Знайти пацієнта"), ui.minutePanel);
+    for (QPushButton* b : {ui.accept, ui.cancel, ui.find}) b->setAutoDefault(false);
+    connect(ui.accept, &QPushButton::clicked, this, &TWeekForm::AcceptPanel);
+    connect(ui.cancel, &QPushButton::clicked, this, &TWeekForm::CancelPanel);
+    connect(ui.find, &QPushButton::clicked, this, &TWeekForm::FindPatient);
+    m->addWidget(ui.hourLabel);
+    m->addWidget(ui.minute);
+    m->addWidget(ui.accept);
+    m->addWidget(ui.cancel);
+    m->addWidget(ui.find);
+    ui.patient->hide();
+    ui.minutePanel->hide();
+
+    connect(&ctx.notifications, &Notifications::appointmentRefresh, this, [this] {
+        if (isVisible() && !m_panelOpen) Guarded([this] { Reload(); });
+    });
+}
+
+// ---- Opening and modes ------------------------------------------------------------------------
+
+void TWeekForm::Prepare(const QDate& day) {
+    setWindowTitle(QStringLiteral("Картотека  [") + m_ctx.user.name + u']');
+    const bool allreg = m_ctx.user.rights.allreg;
+    ui.doctorLabel->setVisible(allreg);
+    ui.doctor->setVisible(allreg);
+    ui.doctor->clear();
+    QStringList names = m_ctx.logins.Names();
+    if (!names.isEmpty()) names[0] = QStringLiteral("Усі лікарі");
+    ui.doctor->addItems(names);
+    const int own = m_ctx.logins.PositionOf(m_ctx.user.number);
+    ui.doctor->setCurrentIndex(own > 0 ? own : 0);
+    ui.info->hide();
+    ui.calendar->setSelectedDate(day);
+}
+
+void TWeekForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FitColumns();
+}
+
+void TWeekForm::OpenModal(const QDate& day) {
+    Prepare(day);
+    Guarded([this] { Reload(); });
+    exec();
+}
+
+void TWeekForm::OpenForBooking(const QString& name, const QDate& day) {
+    if (!isVisible()) Prepare(day);
+    EnterMode(0, name);
+    Guarded([this] { Reload(); });
+    show();
+    raise();
+    activateWindow();
+}
+
+void TWeekForm::OpenForMove(qint64 nid, const QString& name, const QDate& day) {
+    if (!isVisible()) Prepare(day);
+    EnterMode(nid, name);
+    Guarded([this] { Reload(); });
+    show();
+    raise();
+    activateWindow();
+}
+
+void TWeekForm::EnterMode(qint64 nid, const QString& name) {
+    m_modeNid = nid;
+    m_modeName = name.left(kMaxModeName);
+    ui.hintPanel->show();
+}
+
+void TWeekForm::LeaveMode() {
+    m_modeNid.reset();
+    m_modeName.clear();
+    ui.hintPanel->hide();
+}
+
+void TWeekForm::reject() {
+    if (m_panelOpen) return;  // Esc belongs to the open panel
+    QDialog::reject();
+}
+
+void TWeekForm::closeEvent(QCloseEvent* event) {
+    if (m_panelOpen) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+// However the window goes (its close box, Esc, "Закрити"), a booking or move it was doing ends.
+void TWeekForm::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (!event->spontaneous()) LeaveMode();
+}
+
+void TWeekForm::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (m_panelOpen) CancelPanel();
+    FitColumns();
+}
+
+void TWeekForm::FitColumns() {
+    const int width = ui.grid->viewport()->width();
+    for (int c = 0; c < 7; ++c) ui.grid->setColumnWidth(c, width / 7);
+}
+
+// ---- The grid ---------------------------------------------------------------------------------
+
+int TWeekForm::SelectedDoctor() const {
+    const int position = ui.doctor->currentIndex();
+    return position > 0 ? m_ctx.logins.UserNumberAt(position) : kAllDoctors;
+}
+
+void TWeekForm::Reload() {
+    const QDate day = ui.calendar->selectedDate();
+    m_weekStart = WeekStart(day);
+    m_rows = WeekGridRows(m_ctx.db, day);
+    Draw();
+}
+
+QString TWeekForm::CellEntries(int row, int column) const {
+    if (row < 0 || row >= m_rows.size() || column < 0 || column > 6) return {};
+    return m_rows[row].days.value(column);
+}
+
+int TWeekForm::RowOf(const QString& label) const {
+    for (int r = 0; r < m_rows.size(); ++r)
+        if (m_rows[r].label == label) return r;
+    return -1;
+}
+
+void TWeekForm::Draw() {
+    const int row = ui.grid->currentRow();
+    const int column = ui.grid->currentColumn();
+    ui.grid->setRowCount(int(m_rows.size()));
+    QStringList headings;
+    for (int c = 0; c < 7; ++c)
+        headings << WeekDayNames()[c] + u'\n' + WeekDateHeading(m_weekStart.addDays(c));
+    ui.grid->setHorizontalHeaderLabels(headings);
+    QStringList labels;
+    for (const WeekGridRow& r : m_rows) labels << r.label;
+    ui.grid->setVerticalHeaderLabels(labels);
+
+    const int doctor = SelectedDoctor();
+    const bool black = doctor == kAllDoctors || m_ctx.user.rights.allreg;
+    const QDate today = QDate::currentDate();
+    const QColor todayColour = palette().color(QPalette::ToolTipBase);
+    for (int r = 0; r < m_rows.size(); ++r) {
+        for (int c = 0; c < 7; ++c) {
+            const QString cell = m_rows[r].days.value(c);
+            auto* item = new QTableWidgetItem(PatientOf(cell, doctor));
+            item->setData(kEntriesRole, cell);
+            if (!cell.isEmpty()) {
+                item->setForeground(HoldsDoctor(cell, doctor) && doctor != kAllDoctors
+                                        ? kOwnPatient
+                                        : (black ? QColor(Qt::black) : kOtherPatient));
+                item->setToolTip(LabelListHint(cell));
+            }
+            if (m_weekStart.addDays(c) == today) item->setBackground(todayColour);
+            ui.grid->setItem(r, c, item);
+        }
+    }
+    if (row >= 0 && row < ui.grid->rowCount() && column >= 0) ui.grid->setCurrentCell(row, column);
+    FitColumns();
+    ShowInfo();
+}
+
+void TWeekForm::SelectCell(int row, int column) {
+    ui.grid->setCurrentCell(row, column);
+}
+
+void TWeekForm::ShowInfo() {
+    const int row = ui.grid->currentRow();
+    const int column = ui.grid->currentColumn();
+    const QString cell = CellEntries(row, column);
+    if (cell.isEmpty()) {
+        ui.info->hide();
+        return;
+    }
+    ui.infoWhen->setText(QStringLiteral("Дата / час: ") +
+                         DayOfColumn(column).toString(QStringLiteral("dd.MM.yyyy")) + u' ' +
+                         m_rows[row].label);
+    const QStringList entries = cell.split(u'|');
+    ui.infoList->setRowCount(int(entries.size()));
+    for (int i = 0; i < entries.size(); ++i) {
+        const Entry e = EntryOf(entries[i]);
+        ui.infoList->setItem(i, 0, new QTableWidgetItem(e.name));
+        ui.infoList->setItem(i, 1, new QTableWidgetItem(m_ctx.logins.UserNameOf(e.doctor)));
+    }
+    ui.infoList->resizeRowsToContents();
+    ui.info->show();
+}
+
+bool TWeekForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (watched == ui.grid && enter && !m_panelOpen) {
+            if (CellEntries(ui.grid->currentRow(), ui.grid->currentColumn()).isEmpty())
+                OpenMinutePanel(false);
+            return true;
+        }
+        if (m_panelOpen && (watched == ui.minute || watched == ui.patient->lineEdit())) {
+            if (enter) {
+                if (ui.accept->isEnabled()) AcceptPanel();
+                return true;
+            }
+            if (key == Qt::Key_Escape) {
+                CancelPanel();
+                return true;
+            }
+        }
+    }
+    if (watched == ui.grid->viewport() && event->type() == QEvent::Resize) FitColumns();
+    // A right press selects the cell before its menu opens.
+    if (watched == ui.grid->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::RightButton) {
+            const QModelIndex index = ui.grid->indexAt(press->position().toPoint());
+            if (index.isValid()) SelectCell(index.row(), index.column());
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- Booking a cell ---------------------------------------------------------------------------
+
+void TWeekForm::OpenMinutePanel(bool withModeName) {
+    const int row = ui.grid->currentRow();
+    const int column = ui.grid->currentColumn();
+    if (m_panelOpen || row < 0 || column < 0 || row >= m_rows.size()) return;
+    QStringList names;
+    if (!withModeName) {
+        const bool loaded = Guarded([&] {
+            const Rows rows = m_ctx.db.Query(
+                PatientListSql(m_ctx.user, QStringLiteral("pac.pname"), QStringLiteral("pac.arch<>1")));
+            for (int r = 0; r < rows.Count(); ++r) names.append(rows.Value(r, 0).toString());
+        });
+        if (!loaded) return;
+    }
+    m_panelOpen = true;
+    m_panelWithModeName = withModeName;
+    m_panelRow = row;
+    m_panelColumn = column;
+    const QString label = m_rows[row].label;
+    ui.hourLabel->setText(label.left(3));
+    ui.minute->setText(label.contains(QStringLiteral("XX")) ? QStringLiteral("00") : label.mid(3, 2));
+    ui.patient->clear();
+    ui.patient->addItems(names);
+    ui.patient->setCurrentIndex(-1);
+    ui.patient->setEditText(withModeName ? m_modeName : QString());
+    ui.patient->setEnabled(!withModeName);
+    ui.find->setEnabled(!withModeName);
+    ui.accept->setEnabled(!ui.patient->currentText().isEmpty());
+    ui.grid->setEnabled(false);
+    ui.calendar->setEnabled(false);
+
+    const QRect cell = ui.grid->visualRect(ui.grid->model()->index(row, column));
+    const QPoint at = ui.grid->viewport()->mapTo(this, cell.topLeft());
+    const int height = qMax(cell.height(), ui.patient->sizeHint().height());
+    const int width = qMax(cell.width(), 220);
+    const int x = qMin(at.x(), this->width() - width - 4);
+    ui.patient->setGeometry(x, at.y(), width, height);
+    const QSize panel = ui.minutePanel->sizeHint();
+    int y = at.y() + height;
+    if (y + panel.height() > this->height()) y = at.y() - panel.height();
+    ui.minutePanel->setGeometry(qMin(x, this->width() - panel.width() - 4), y, panel.width(), panel.height());
+    ui.patient->show();
+    ui.minutePanel->show();
+    ui.patient->raise();
+    ui.minutePanel->raise();
+    if (withModeName) {
+        ui.minute->setFocus();
+    } else {
+        ui.patient->setFocus();
+        ui.patient->showPopup();
+    }
+}
+
+void TWeekForm::AcceptPanel() {
+    if (!m_panelOpen) return;
+    const QString name = ui.patient->currentText();
+    if (name.isEmpty()) return;
+    const QString minute = ui.minute->text().isEmpty() ? QStringLiteral("00") : ui.minute->text();
+    const QTime time = BookingTime(ui.hourLabel->text().left(2), minute);
+    const QDate day = DayOfColumn(m_panelColumn);
+    const bool fromMode = m_panelWithModeName && m_modeNid.has_value();
+    const qint64 nid = m_modeNid.value_or(0);
+    ui.patient->hidePopup();
+    Guarded([&] {
+        if (fromMode && nid > 0) {
+            // The old appointment goes only once the new one is stored.
+            if (MoveAppointment(DeskFor(m_ctx), nid, name, time, day)) LeaveMode();
+        } else if (BookAppointment(DeskFor(m_ctx), name, time, day) && fromMode) {
+            LeaveMode();
+        }
+    });
+    CancelPanel();
+}
+
+void TWeekForm::CancelPanel() {
+    if (!m_panelOpen) return;
+    m_panelOpen = false;
+    ui.patient->hidePopup();
+    ui.patient->completer()->popup()->hide();
+    ui.patient->clear();
+    ui.patient->hide();
+    ui.minutePanel->hide();
+    ui.grid->setEnabled(true);
+    ui.calendar->setEnabled(true);
+    Guarded([this] { Reload(); });
+    ui.grid->setFocus();
+}
+
+void TWeekForm::FindPatient() {
+    if (!m_panelOpen || !m_ctx.windows.find) return;
+    ui.patient->hidePopup();
+    const std::optional<TFindForm::Hit> hit = m_ctx.windows.find->Find(TFindForm::WeekMode);
+    if (!hit) return;
+    const QString minute = ui.minute->text().isEmpty() ? QStringLiteral("00") : ui.minute->text();
+    const QTime time = BookingTime(ui.hourLabel->text().left(2), minute);
+    const QDate day = DayOfColumn(m_panelColumn);
+    Guarded([&] { BookAppointment(DeskFor(m_ctx), hit->name, time, day); });
+    CancelPanel();
+}
+
+// ---- The context menu -------------------------------------------------------------------------
+
+void TWeekForm::AddEntryItem(QMenu* menu, const QString& caption, const QString& cell, int doctor,
+                             void (TWeekForm::*op)(qint64, const QString&)) {
+    if (m_ctx.user.rights.allreg && LabelCount(cell) > 1) {
+        QMenu* sub = menu->addMenu(caption);
+        for (const QString& label : cell.split(u'|')) {
+            const Entry e = EntryOf(label);
+            sub->addAction(e.name, this, [this, op, e] { (this->*op)(e.nid, e.name); });
+        }
+        return;
+    }
+    const Entry e = EntryOf(LabelForDoctor(cell, doctor));
+    menu->addAction(caption, this, [this, op, e] { (this->*op)(e.nid, e.name); });
+}
+
+QMenu* TWeekForm::BuildCellMenu() {
+    auto* menu = new QMenu(this);
+    const int row = ui.grid->currentRow();
+    const int column = ui.grid->currentColumn();
+    if (row < 0 || column < 0) return menu;
+    const QString cell = CellEntries(row, column);
+    if (m_modeNid) {
+        const QString caption = (QStringLiteral("Назначити пацієнта: ") + m_modeName).left(kMaxModeCaption);
+        menu->addAction(caption, this, [this] { OpenMinutePanel(true); });
+    }
+    if (cell.isEmpty()) return menu;
+    const bool allreg = m_ctx.user.rights.allreg;
+    if (!allreg && !HoldsDoctor(cell, m_ctx.user.number)) {
+        menu->addAction(QStringLiteral("Операція з пацієнтом недоступна !"))->setEnabled(false);
+        return menu;
+    }
+    if (!menu->isEmpty()) menu->addSeparator();
+    // The entry acted on: the one drawn, or for a user of his own patients, his own first one.
+    const int doctor = allreg ? SelectedDoctor() : m_ctx.user.number;
+    AddEntryItem(menu, QStringLiteral("Картка пацієнта"), cell, doctor, &TWeekForm::OpenCard);
+    AddEntryItem(menu, QStringLiteral("Переназначити пацієнта"), cell, doctor, &TWeekForm::StartMove);
+    AddEntryItem(menu, QStringLiteral("Відмінити назначення"), cell, doctor, &TWeekForm::CancelOne);
+    AddEntryItem(menu, QStringLiteral("Відмінити усі назначення пацієнта"), cell, doctor,
+                 &TWeekForm::CancelAll);
+    menu->addSeparator();
+    QAction* onTop = menu->addAction(QStringLiteral("Показувати зверху усіх вікон"));
+    onTop->setCheckable(true);
+    onTop->setChecked(windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    connect(onTop, &QAction::toggled, this, [this](bool on) {
+        const bool shown = isVisible();
+        setWindowFlag(Qt::WindowStaysOnTopHint, on);
+        if (shown) show();
+    });
+    return menu;
+}
+
+void TWeekForm::ShowCellMenu(const QPoint& at) {
+    if (m_panelOpen) return;
+    const QModelIndex index = ui.grid->indexAt(at);
+    if (!index.isValid()) return;
+    SelectCell(index.row(), index.column());
+    QMenu* menu = BuildCellMenu();
+    if (!menu->isEmpty()) menu->exec(ui.grid->viewport()->mapToGlobal(at));
+    menu->deleteLater();
+}
+
+void TWeekForm::OpenCard(qint64, const QString& name) {
+    if (m_ctx.windows.main) m_ctx.windows.main->OpenCardByName(name);
+}
+
+void TWeekForm::StartMove(qint64 nid, const QString& name) {
+    EnterMode(nid, name);
+}
+
+void TWeekForm::CancelOne(qint64 nid, const QString& name) {
+    Guarded([&] {
+        if (CancelAppointment(DeskFor(m_ctx), name, nid)) Reload();
+    });
+}
+
+void TWeekForm::CancelAll(qint64 nid, const QString& name) {
+    Guarded([&] {
+        if (CancelAllAppointments(DeskFor(m_ctx), name, nid)) Reload();
+    });
+}
+
+}  // namespace orvex
