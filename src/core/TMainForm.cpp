@@ -237,7 +237,9 @@ QWidget* TMainForm::BuildLeftPanel() {
     connect(ui.cardButton, &QPushButton::clicked, this, &TMainForm::OpenCardFile);
     connect(ui.weekButton, &QPushButton::clicked, this, &TMainForm::OpenWeek);
     connect(ui.searchButton, &QPushButton::clicked, this, &TMainForm::OpenSearch);
-    ui.printButton->setEnabled(false);  // the day list prints with the report engine
+    connect(ui.printButton, &QPushButton::clicked, this, [this] {
+        if (m_ctx.windows.report) m_ctx.windows.report->PrintDayList(ui.calendar->selectedDate());
+    });
     for (QPushButton* button : {ui.cardButton, ui.weekButton, ui.printButton, ui.searchButton})
         v->addWidget(button);
     v->addStretch(1);

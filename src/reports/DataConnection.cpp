@@ -10,7 +10,12 @@ QString ReportValueText(const Rows& rows, int row, int column) {
     if (rows.IsNull(row, column)) return {};
     const QVariant value = rows.Value(row, column);
     const QString type = column < rows.types.size() ? rows.types[column].toUpper() : QString();
-    if (type == u"DATETIME") return DateTimeText(value);
+    if (type == u"DATETIME") {
+        // A time of day alone (a visit's time) prints as "09:05", without its seconds.
+        const double number = value.toDouble();
+        if (number >= 0 && number < 1) return TimeOfNumber(number).toString(QStringLiteral("HH:mm"));
+        return DateTimeText(value);
+    }
     if (type == u"CURRENCY") return MoneyText(Money::fromDouble(value.toDouble()));
     if (value.typeId() == QMetaType::Double) return QString::number(value.toDouble(), 'g', 15).replace(u'.', u',');
     return value.toString();

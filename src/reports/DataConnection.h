@@ -55,8 +55,8 @@ private:
     QHash<QString, QString> m_rowColours;
 };
 
-// The shown text of a stored value as the reports print it: dates and times as dd.MM.yyyy H:mm:ss
-// (the date or time part dropped as DateTimeText does), money with two decimals, the rest as text.
+// The shown text of a stored value as the reports print it: dates as dd.MM.yyyy (with the time when
+// there is one), a time of day alone as 09:05, money with two decimals, the rest as text.
 QString ReportValueText(const Rows& rows, int row, int column);
 
 // A connection bound to rows already read (a window's list): its columns and rows are the rows'.

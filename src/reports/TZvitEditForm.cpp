@@ -33,7 +33,7 @@ TZvitEditForm::TZvitEditForm(Context& ctx, QWidget* parent) : QDialog(parent), m
     ui.codes->setSelectionMode(QAbstractItemView::SingleSelection);
     ui.codes->setWordWrap(false);
     ui.codes->verticalHeader()->setDefaultSectionSize(22);
-    lists->addWidget(ui.codes, 1);
+    lists->addWidget(ui.codes, 1);  // both lists share the width equally around the add button
 
     ui.addButton = new QPushButton(QStringLiteral(">>"), this);
     ui.addButton->setToolTip(QStringLiteral("Додати вибраний пункт до звітної інформації відвідування"));
@@ -125,10 +125,6 @@ void TZvitEditForm::DeleteItem() {
         DeleteReportItem(m_ctx.db, m_items->Int(QStringLiteral("zid")));
         ReopenItems();
     });
-}
-
-void TZvitEditForm::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);  // the layout keeps both lists equally wide around the add button
 }
 
 }  // namespace orvex

@@ -38,9 +38,6 @@ public:
         QPushButton* exitButton = nullptr;
     } ui;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void LoadCodes();
     void ReopenItems();

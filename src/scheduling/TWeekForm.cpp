@@ -27,6 +27,7 @@
 #include "core/TMainForm.h"
 #include "patients/PatientList.h"
 #include "patients/TFindForm.h"
+#include "reports/TReportForm.h"
 #include "scheduling/BookingFields.h"
 #include "scheduling/Desk.h"
 
@@ -135,7 +136,10 @@ TWeekForm::TWeekForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx
     side->addWidget(ui.info, 1);
     side->addStretch(0);
     ui.print = new QPushButton(QStringLiteral("Друк графіку"), this);
-    ui.print->setEnabled(false);  // printing comes with the report engine
+    connect(ui.print, &QPushButton::clicked, this, [this] {
+        if (m_ctx.windows.report)
+            m_ctx.windows.report->PrintWeek(ui.calendar->selectedDate(), SelectedDoctor(), ui.doctor->currentText());
+    });
     ui.close = new QPushButton(QStringLiteral("Закрити"), this);
     ui.print->setAutoDefault(false);
     ui.close->setAutoDefault(false);

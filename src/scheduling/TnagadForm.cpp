@@ -16,6 +16,7 @@
 #include "core/Prompt.h"
 #include "core/TMainForm.h"
 #include "core/db/DateNumber.h"
+#include "reports/TReportForm.h"
 #include "scheduling/Reminders.h"
 #include "scheduling/TNewNagadForm.h"
 
@@ -55,7 +56,9 @@ TnagadForm::TnagadForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(c
     side->addStretch(1);
     ui.add = new QPushButton(QStringLiteral("Додати"), this);
     ui.print = new QPushButton(QStringLiteral("Друк"), this);
-    ui.print->setEnabled(false);  // printing comes with the report engine
+    connect(ui.print, &QPushButton::clicked, this, [this] {
+        if (m_ctx.windows.report) m_ctx.windows.report->PrintReminders(m_rows, ui.doctor->currentText(), day());
+    });
     ui.close = new QPushButton(QStringLiteral("Закрити"), this);
     for (QPushButton* b : {ui.add, ui.print, ui.close}) {
         b->setAutoDefault(false);

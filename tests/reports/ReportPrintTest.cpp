@@ -143,7 +143,7 @@ TEST_F(ReportPrintTest, FinancialReportsOfThePeriod) {
 
 TEST_F(ReportPrintTest, DailyTreatmentAndJournal) {
     reports.PrintDailyTreatment({QStringLiteral("Усі лікарі"), std::nullopt, Day(), Day()});
-    ExpectTexts(Shown("LikReport"), {"ЗВІТ ПРО ЛІКУВАННЯ ЗА 2 квітня 2007р.", "Ендодонтичне лікування 46",
+    ExpectTexts(Shown("LikReport"), {"ЗВІТ ПРО ЛІКУВАННЯ ЗА 2 квітня 2007р.", "Ендодонтичне лікування 46", ">09:05<",
                                      "Пломба 21", "Бондар Ірина"});
 
     reports.PrintForm037({QStringLiteral("Коваленко Олег"), 1, Day(), Day()}, QDate(2007, 5, 2));

@@ -29,6 +29,8 @@
 #include "reports/TReportForm.h"
 #include "reports/TSetPeriodForm.h"
 #include "reports/TZvitEditForm.h"
+#include "scheduling/TWeekForm.h"
+#include "scheduling/TnagadForm.h"
 
 namespace orvex {
 namespace {
@@ -262,6 +264,38 @@ TEST_F(ReportWindowsTest, ReportItemsAddedWithLabourUnitsAndDeleted) {
     EXPECT_EQ(items.Value(0, "fid").toInt(), 9);
     EXPECT_DOUBLE_EQ(items.Value(0, "cnt").toDouble(), 1);
     EXPECT_EQ(kart.ui.visits->reportItems().Count(), 1);  // the visit page shows them too
+}
+
+TEST_F(ReportWindowsTest, DayListWeekAndRemindersPrintFromTheirWindows) {
+    ctx.db.Exec(QStringLiteral("INSERT INTO napr(npid,nuid,ndid,regdat,ond,ont) VALUES(5,1,1,#4/2/2007#,#4/2/2007#,"
+                               "#12/30/1899 9:30:0#)"));
+    ctx.db.Exec(QStringLiteral("INSERT INTO nagad(pid,txt,dat,done,uid) VALUES(5,\"Профогляд\",#4/2/2007#,0,1)"));
+    windows.main->ui.calendar->setSelectedDate(QDate(2007, 4, 2));
+    ASSERT_TRUE(windows.main->ui.printButton->isEnabled());
+    windows.main->ui.printButton->click();
+    ASSERT_EQ(recorder.shown.size(), 1);
+    EXPECT_EQ(recorder.shown[0].name, "DayPrint");
+    EXPECT_TRUE(recorder.shown[0].html.contains("Іваненко Іван"));
+
+    WhenModal([this] {
+        ASSERT_TRUE(windows.week->ui.print->isEnabled());
+        windows.week->ui.print->click();
+        windows.week->ui.close->click();
+    });
+    windows.week->OpenModal(QDate(2007, 4, 2));
+    ASSERT_EQ(recorder.shown.size(), 2);
+    EXPECT_EQ(recorder.shown[1].name, "Week");
+    EXPECT_TRUE(recorder.shown[1].html.contains("Іваненко Іван"));
+
+    WhenModal([this] {
+        ASSERT_TRUE(windows.nagad->ui.print->isEnabled());
+        windows.nagad->ui.print->click();
+        windows.nagad->reject();
+    });
+    windows.nagad->Open(QDate(2007, 4, 2));
+    ASSERT_EQ(recorder.shown.size(), 3);
+    EXPECT_EQ(recorder.shown[2].name, "nagadReport");
+    EXPECT_TRUE(recorder.shown[2].html.contains("Профогляд"));
 }
 
 TEST_F(ReportWindowsTest, PreviewWindowShowsTheReportPages) {
