@@ -20,6 +20,7 @@
 #include "core/db/RowSet.h"
 #include "core/db/RowSetModel.h"
 #include "patients/Records.h"
+#include "patients/TFormulaDForm.h"
 
 namespace orvex {
 
@@ -214,6 +215,20 @@ void TPlanForm::UpdateEditButtons() {
 
 void TPlanForm::ShowTextMenu(const QPoint& at) {
     QMenu menu(this);
+    menu.addAction(QStringLiteral("Вставити зубну формулу"), this, [this] {
+        // The row goes into edit and the chosen teeth go in at the caret.
+        InsertToothFormula(m_ctx, ui.text, [this](const QString& text) {
+            bool written = false;
+            Guarded([&] {
+                if (!m_plans->HasCurrent()) return;
+                if (!m_plans->IsEditing()) m_plans->Edit();
+                m_plans->SetValue(QStringLiteral("ptext"), text);
+                written = true;
+            });
+            if (written) ui.text->setFocus();
+            return written;
+        });
+    });
     QAction* copy = menu.addAction(QStringLiteral("Копіювати"), ui.text, &QPlainTextEdit::copy);
     copy->setEnabled(ui.text->textCursor().hasSelection());
     menu.addAction(QStringLiteral("Вставити"), ui.text, &QPlainTextEdit::paste);

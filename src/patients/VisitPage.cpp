@@ -25,6 +25,8 @@
 #include "core/db/FieldBinding.h"
 #include "core/db/RowSet.h"
 #include "core/db/RowSetModel.h"
+#include "patients/TKartForm.h"
+#include "patients/TPlanForm.h"
 #include "patients/VisitMenus.h"
 #include "finance/TAccountForm.h"
 #include "reports/TZvitEditForm.h"
@@ -149,14 +151,31 @@ VisitPage::VisitPage(Context& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx
     ui.formulaButton = new QPushButton(QStringLiteral("Формула"), page);
     connect(ui.formulaButton, &QPushButton::clicked, this, &VisitPage::formulaRequested);
     actions->addWidget(ui.formulaButton);
-    // Their windows (account, schedules, treatment plan) come with later parts of the program.
     for (const char* caption : {"Баланс", "Оплата послуг", "Назначити", "Назначення", "План лікування"}) {
         auto* b = new QPushButton(QString::fromUtf8(caption), page);
         b->setEnabled(false);
         actions->addWidget(b);
-        if (QByteArray(caption) == "Баланс" || QByteArray(caption) == "Оплата послуг") {
+        const QByteArray name(caption);
+        if (name == "Баланс" || name == "Оплата послуг") {
             ui.paymentControls.append(b);
             connect(b, &QPushButton::clicked, this, &VisitPage::OpenAccount);
+            continue;
+        }
+        ui.patientControls.append(b);
+        if (name == "Назначити") {
+            connect(b, &QPushButton::clicked, this, [this] {
+                if (m_ctx.windows.kart) m_ctx.windows.kart->AppointPatient();
+            });
+        } else if (name == "Назначення") {
+            connect(b, &QPushButton::clicked, this, [this] {
+                if (m_ctx.windows.kart) m_ctx.windows.kart->ShowAppointments();
+            });
+        } else {
+            connect(b, &QPushButton::clicked, this, [this] {
+                if (!m_ctx.patient.IsPresent() || !m_ctx.windows.plan) return;
+                m_ctx.windows.plan->show();
+                m_ctx.windows.plan->raise();
+            });
         }
     }
     actions->addStretch(1);
@@ -258,6 +277,7 @@ void VisitPage::SetPatientPresent(bool present) {
     ui.newVisitButton->setEnabled(present);
     ui.formulaButton->setEnabled(present);
     for (QWidget* w : std::as_const(ui.paymentControls)) w->setEnabled(present);
+    for (QWidget* w : std::as_const(ui.patientControls)) w->setEnabled(present);
 }
 
 void VisitPage::OpenAccount() {

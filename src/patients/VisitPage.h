@@ -71,6 +71,7 @@ public:
         QPushButton* newVisitButton = nullptr;
         QPushButton* deleteVisitButton = nullptr;
         QPushButton* formulaButton = nullptr;
+        QList<QWidget*> patientControls;  // "Назначити", "Назначення", "План лікування"
         QList<QWidget*> paymentControls;  // shown only to users who see financial information
     } ui;
 

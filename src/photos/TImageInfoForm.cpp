@@ -3,15 +3,17 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "core/DateField.h"
+#include "patients/TFormulaDForm.h"
 
 namespace orvex {
 
-TImageInfoForm::TImageInfoForm(Context&, QWidget* parent) : QDialog(parent) {
+TImageInfoForm::TImageInfoForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
     setWindowTitle(QStringLiteral("Інформація про фото"));
     setModal(true);
     resize(420, 240);
@@ -20,6 +22,18 @@ TImageInfoForm::TImageInfoForm(Context&, QWidget* parent) : QDialog(parent) {
     ui.descript = new QPlainTextEdit(this);
     ui.descript->installEventFilter(this);
     ui.descript->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui.descript->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui.descript, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("Зубна формула"), this, [this] {
+            if (InsertToothFormula(m_ctx, ui.descript)) ui.descript->setFocus();
+        });
+        menu.addSeparator();
+        QAction* copy = menu.addAction(QStringLiteral("Копіювати"), ui.descript, &QPlainTextEdit::copy);
+        copy->setEnabled(ui.descript->textCursor().hasSelection());
+        menu.addAction(QStringLiteral("Вставити"), ui.descript, &QPlainTextEdit::paste);
+        menu.exec(ui.descript->mapToGlobal(at));
+    });
     v->addWidget(ui.descript, 1);
     auto* dateRow = new QHBoxLayout;
     dateRow->addWidget(new QLabel(QStringLiteral("Дата:"), this));

@@ -42,6 +42,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    Context& m_ctx;
     std::optional<Info> m_result;
 };
 

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -21,6 +22,7 @@
 #include "patients/CardPage.h"
 #include "patients/TArchForm.h"
 #include "patients/TDovForm.h"
+#include "patients/TFormulaDForm.h"
 #include "patients/TKartForm.h"
 #include "patients/TPlanForm.h"
 #include "patients/Tnotesform.h"
@@ -237,7 +239,17 @@ TEST_F(RecordWindowsTest, APlanIsDatedTodayAndKeepsItsPatient) {
     EXPECT_EQ(plan.ui.filter->count(), 2);
     EXPECT_EQ(plan.ui.type->findText(QStringLiteral("Терапія")), 0);
     plan.AddPlan();
-    Type(plan.ui.text, QStringLiteral("Коронка 46"));
+    // Teeth picked on the jaws go in at the caret.
+    Type(plan.ui.text, QStringLiteral("Коронка "));
+    WhenModal([&] {
+        windows.formulaD->ClickTooth(false, 5);  // the first column of the upper jaw: 8_| here
+        windows.formulaD->Accept();
+    });
+    OpenContextMenu(plan.ui.text->viewport(), QPoint(5, 5),
+                    [](QMenu* menu) { Choose(menu, QStringLiteral("Вставити зубну формулу")); });
+    EXPECT_EQ(plan.ui.text->toPlainText(), "Коронка 8_|");
+    EXPECT_EQ(plan.plans().Text(QStringLiteral("ptext")), "Коронка 8_|");
+    EXPECT_EQ(plan.ui.text->textCursor().position(), 11);
     SaveScreen(&plan, QStringLiteral("treatment-plan"));
     EXPECT_TRUE(plan.SavePlan());
     EXPECT_EQ(plan.plans().Count(), 2);
