@@ -116,9 +116,7 @@ void WriteShortcuts(const QString& target, const QString& version, bool menu, bo
         WriteText(folders.directories + "/orvex.directory",
                   QStringLiteral("[Desktop Entry]\nType=Directory\nName=Orvex\nIcon=%1\n").arg(Value(Icon(dir))));
         WriteText(folders.menus + "/orvex.menu",
-                  QStringLiteral("<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
-                                 " \"http://www.freedesktop.org/standards/menu-spec/menu-1.0.dtd\">\n"
-                                 "<Menu>\n"
+                  QStringLiteral("<Menu>\n"
                                  "  <Name>Applications</Name>\n"
                                  "  <Menu>\n"
                                  "    <Name>Orvex</Name>\n"

@@ -1,6 +1,7 @@
 #include "patients/JawChart.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,6 +11,7 @@
 #include "core/Paths.h"
 #include "core/Settings.h"
 #include "patients/Formula.h"
+#include "patients/ToothChoice.h"
 
 namespace orvex {
 
@@ -118,6 +120,34 @@ JawLegend::JawLegend(QWidget* parent) : QWidget(parent) {
 int FormulaType() {
     return GetSettingInt(QStringLiteral("FORMULA_TYPE"),
                          ReadSettingsGroup(PracticeSettingsPath(), QStringLiteral("FORMULA_TYPE;")));
+}
+
+int MarkJawColumn(JawPicture* upper, JawPicture* lower, bool onLower, int x) {
+    const int column = ToothColumnAt(x);
+    upper->marker = onLower ? 0 : column;
+    lower->marker = onLower ? column : 0;
+    upper->update();
+    lower->update();
+    return column;
+}
+
+JawPair AddJawPair(QWidget* owner, QVBoxLayout* layout, QLineEdit* const& teeth) {
+    JawPair jaws{new JawPicture(false, owner), new JawPicture(true, owner), new JawLegend(owner)};
+    layout->addWidget(jaws.upper, 0, Qt::AlignHCenter);
+    layout->addWidget(jaws.lower, 0, Qt::AlignHCenter);
+    layout->addWidget(jaws.legend, 0, Qt::AlignHCenter);
+    for (JawPicture* jaw : {jaws.upper, jaws.lower}) {
+        const bool onLower = jaw == jaws.lower;
+        jaw->moved = [jaws, onLower](int x) { MarkJawColumn(jaws.upper, jaws.lower, onLower, x); };
+        jaw->clicked = [jaws, &teeth, onLower](int x) { ClickJawPair(jaws, teeth, onLower, x); };
+    }
+    return jaws;
+}
+
+void ClickJawPair(const JawPair& jaws, QLineEdit* teeth, bool onLower, int x) {
+    const int column = MarkJawColumn(jaws.upper, jaws.lower, onLower, x);
+    teeth->setText(AddTooth(teeth->text(), ToothText(FormulaType(), onLower, column)));
+    teeth->setCursorPosition(int(teeth->text().size()));
 }
 
 void JawLegend::ShowLegend() {

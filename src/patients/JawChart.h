@@ -6,6 +6,8 @@
 #include <functional>
 
 class QLabel;
+class QLineEdit;
+class QVBoxLayout;
 
 namespace orvex {
 
@@ -53,5 +55,19 @@ private:
 
 // The FORMULA_TYPE setting of the practice.
 int FormulaType();
+
+// Marks the column under x on one jaw of a pair and clears the other; returns that column (1–16).
+int MarkJawColumn(JawPicture* upper, JawPicture* lower, bool onLower, int x);
+
+// The two tooth dialogs' jaws: both jaws and the legend under each other in `layout`, centred; the
+// mouse marks the column it is over, and a click marks it and adds its tooth to `teeth` (which may be
+// created after this call), the caret at the end.
+struct JawPair {
+    JawPicture* upper = nullptr;
+    JawPicture* lower = nullptr;
+    JawLegend* legend = nullptr;
+};
+JawPair AddJawPair(QWidget* owner, QVBoxLayout* layout, QLineEdit* const& teeth);
+void ClickJawPair(const JawPair& jaws, QLineEdit* teeth, bool onLower, int x);
 
 }  // namespace orvex

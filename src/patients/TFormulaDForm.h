@@ -4,6 +4,7 @@
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include "patients/JawChart.h"
 
 class QLabel;
 class QLineEdit;
@@ -13,8 +14,6 @@ class QPushButton;
 namespace orvex {
 
 class Context;
-class JawLegend;
-class JawPicture;
 
 // "Вибір зубів": picks teeth on the two jaws and, in its text modes, lets the user edit the
 // ready-made complaint, objective-state or diagnosis texts before they go into the visit.
@@ -62,9 +61,9 @@ protected:
 private:
     void SetMode(Mode mode);
     void UpdateAccept();
-    void PointAt(bool lower, int x);
 
     Context& m_ctx;
+    JawPair m_jaws;
     Mode m_mode = Mode::Plain;
     Output m_output = Output::Plain;
     Result m_result;

@@ -30,17 +30,10 @@ TFormulaForm::TFormulaForm(Context& ctx, QWidget* parent) : QDialog(parent), m_c
     ui.treatment->setFixedWidth(kJawWidth);
     ui.treatment->setStyleSheet(QStringLiteral("font-weight: bold;"));
     v->addWidget(ui.treatment, 0, Qt::AlignHCenter);
-    ui.upper = new JawPicture(false, this);
-    ui.lower = new JawPicture(true, this);
-    v->addWidget(ui.upper, 0, Qt::AlignHCenter);
-    v->addWidget(ui.lower, 0, Qt::AlignHCenter);
-    ui.legend = new JawLegend(this);
-    v->addWidget(ui.legend, 0, Qt::AlignHCenter);
-    for (JawPicture* jaw : {ui.upper, ui.lower}) {
-        const bool lower = jaw == ui.lower;
-        jaw->moved = [this, lower](int x) { PointAt(lower, x); };
-        jaw->clicked = [this, lower](int x) { ClickTooth(lower, x); };
-    }
+    m_jaws = AddJawPair(this, v, ui.teeth);
+    ui.upper = m_jaws.upper;
+    ui.lower = m_jaws.lower;
+    ui.legend = m_jaws.legend;
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Зуби:"), this), 0, 0);
@@ -108,18 +101,8 @@ void TFormulaForm::TeethChanged() {
     ui.total->SetAmount(m_total);
 }
 
-void TFormulaForm::PointAt(bool lower, int x) {
-    const int column = ToothColumnAt(x);
-    ui.upper->marker = lower ? 0 : column;
-    ui.lower->marker = lower ? column : 0;
-    ui.upper->update();
-    ui.lower->update();
-}
-
 void TFormulaForm::ClickTooth(bool lower, int x) {
-    PointAt(lower, x);
-    ui.teeth->setText(AddTooth(ui.teeth->text(), ToothText(FormulaType(), lower, ToothColumnAt(x))));
-    ui.teeth->setCursorPosition(int(ui.teeth->text().size()));
+    ClickJawPair(m_jaws, ui.teeth, lower, x);
 }
 
 void TFormulaForm::Accept() {

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "core/Money.h"
+#include "patients/JawChart.h"
 
 class QLabel;
 class QLineEdit;
@@ -11,8 +12,6 @@ class QPushButton;
 namespace orvex {
 
 class Context;
-class JawLegend;
-class JawPicture;
 class MoneyEdit;
 
 // "Зубна формула" for a treatment: the teeth it was given to, their count and the price. The
@@ -56,9 +55,9 @@ protected:
 
 private:
     void TeethChanged();
-    void PointAt(bool lower, int x);
 
     Context& m_ctx;
+    JawPair m_jaws;
     Money m_unitPrice;
     Money m_total;
     int m_count = 1;

@@ -86,12 +86,8 @@ void TKartFormulaForm::ShowPatient() {
 }
 
 void TKartFormulaForm::PointAt(bool lower, int x) {
-    const int column = ToothColumnAt(x);
+    const int column = MarkJawColumn(m_upper, m_lower, lower, x);
     m_selected = lower ? 16 + column : column;
-    m_upper->marker = lower ? 0 : column;
-    m_lower->marker = lower ? column : 0;
-    m_upper->update();
-    m_lower->update();
 }
 
 void TKartFormulaForm::OpenMenu(bool, const QPoint& global) {
