@@ -138,7 +138,7 @@ QAction* TMainForm::AddItem(QMenu* menu, const QString& path, const QString& cap
     if (slot)
         connect(a, &QAction::triggered, this, slot);
     else
-        a->setEnabled(false);  // its window comes with a later part of the program
+        a->setEnabled(false);  // not carried out from this window ("Мережа", "Rep")
     a->setProperty("available", slot != nullptr);
     m_actions.insert(path + u'/' + QString(caption).remove(u'&'), a);
     return a;

@@ -199,21 +199,17 @@ CardPage::CardPage(Context& ctx, RowSet& patients, QWidget* parent)
     addLine("gigien", QStringLiteral("Дата контролю гігієни\nпорожнини рота"));
 
     auto* buttons = new QHBoxLayout;
-    // The reminders window comes with a later part of the program.
-    for (const auto& [caption, hint] :
-         {std::pair{"Примітки", "Додаткова інформація про пацієнта"}, std::pair{"Додати нагадування", ""},
-          std::pair{"План лікування", ""}}) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), page);
-        b->setToolTip(QString::fromUtf8(hint));
-        b->setEnabled(false);
+    auto addButton = [&](const QString& caption, const QString& hint) {
+        auto* b = new QPushButton(caption, page);
+        b->setToolTip(hint);
+        b->setEnabled(false);  // until there is a patient
         buttons->addWidget(b);
-        if (QString::fromUtf8(caption) == u"Додати нагадування") {
-            ui.reminderButton = b;
-            connect(b, &QPushButton::clicked, this, &CardPage::reminderRequested);
-        }
-        if (b->text() == u"Примітки") ui.notesButton = b;
-        if (b->text() == u"План лікування") ui.planButton = b;
-    }
+        return b;
+    };
+    ui.notesButton = addButton(QStringLiteral("Примітки"), QStringLiteral("Додаткова інформація про пацієнта"));
+    ui.reminderButton = addButton(QStringLiteral("Додати нагадування"), {});
+    ui.planButton = addButton(QStringLiteral("План лікування"), {});
+    connect(ui.reminderButton, &QPushButton::clicked, this, &CardPage::reminderRequested);
     connect(ui.notesButton, &QPushButton::clicked, this, [this] {
         if (m_ctx.windows.notes) m_ctx.windows.notes->ShowNote();
     });
