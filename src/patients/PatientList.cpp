@@ -54,7 +54,9 @@ QString PatientListTitle(int visibleCount) {
 
 QString AgeText(const QDate& birth, const QDate& today) {
     if (!birth.isValid() || !today.isValid()) return {};
-    return QString::number(birth.daysTo(today) / 365);
+    int years = today.year() - birth.year();
+    if (today.month() < birth.month() || (today.month() == birth.month() && today.day() < birth.day())) --years;
+    return QString::number(years);
 }
 
 TypedName CapitaliseTypedName(const QString& text, int caret) {

@@ -34,7 +34,8 @@ QString GroupNameOfPatient(Database& db, const QString& column, const QVariant& 
 
 QString PatientListTitle(int visibleCount);  // "Пацієнти [12]"
 
-// Whole years: days between birth and today divided by 365; empty without a birth date.
+// Whole years by the calendar: one more on each birthday (29 February's on 1 March in other years);
+// empty without a birth date.
 QString AgeText(const QDate& birth, const QDate& today);
 
 // Capitalises a name while it is typed: a one-letter text is upper-cased (caret after it), and a

@@ -1,6 +1,7 @@
 #include "reports/Journal037.h"
 
 #include "core/db/DateNumber.h"
+#include "patients/PatientList.h"
 
 namespace orvex {
 namespace {
@@ -18,10 +19,7 @@ double NumberOf(const QString& text) {
 }  // namespace
 
 QString WholeYears(const QDate& birth, const QDate& day) {
-    if (!birth.isValid() || !day.isValid()) return {};
-    int years = day.year() - birth.year();
-    if (day.month() < birth.month() || (day.month() == birth.month() && day.day() < birth.day())) --years;
-    return QString::number(years);
+    return AgeText(birth, day);
 }
 
 QString JournalTime(const QString& timeText) {

@@ -72,12 +72,14 @@ TEST_F(PatientListGroups, GroupOfAPatientByNameOrNumber) {
             << c.column << " " << c.value.toString().toStdString();
 }
 
-TEST(PatientListTest, AgeIsWholeYearsOf365Days) {
+TEST(PatientListTest, AgeIsWholeYearsByTheCalendar) {
     const QDate today(2024, 3, 5);
-    EXPECT_EQ(AgeText(today.addDays(-366), today), "1");
-    EXPECT_EQ(AgeText(today.addDays(-365), today), "1");
-    EXPECT_EQ(AgeText(today.addDays(-364), today), "0");
-    EXPECT_EQ(AgeText(QDate(1980, 3, 6), today), "44");  // a day short of 44 years, but 16070 days
+    EXPECT_EQ(AgeText(QDate(2023, 3, 5), today), "1");  // the birthday itself
+    EXPECT_EQ(AgeText(QDate(2023, 3, 6), today), "0");
+    EXPECT_EQ(AgeText(QDate(1980, 3, 6), today), "43");  // a day short of 44 years (16070 days)
+    EXPECT_EQ(AgeText(QDate(1980, 3, 5), today), "44");
+    EXPECT_EQ(AgeText(QDate(2000, 2, 29), QDate(2001, 2, 28)), "0");
+    EXPECT_EQ(AgeText(QDate(2000, 2, 29), QDate(2001, 3, 1)), "1");
     EXPECT_EQ(AgeText(QDate(), today), "");
 }
 
