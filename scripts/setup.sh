@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-multimedia-dev
     libsqlite3-dev sqlite3
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    libkainjow-mustache-dev libxlsxwriter-dev libzip-dev
+    libkainjow-mustache-dev libxlsxwriter-dev libzip-dev libsodium-dev
     fonts-dejavu-core xvfb xauth poppler-utils zip
 )
 

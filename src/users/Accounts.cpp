@@ -1,5 +1,6 @@
 #include "users/Accounts.h"
 
+#include "core/Errors.h"
 #include "core/Fmt.h"
 #include "core/LoginList.h"
 #include "core/Prompt.h"
@@ -12,6 +13,20 @@ namespace {
 
 bool Flag(const Rows& rows, const char* column) {
     return rows.Value(0, QString::fromLatin1(column)).toInt() != 0;
+}
+
+// Replaces an old digest with a strong one once the password is known to match. The login goes on
+// whatever happens here: a digest left weak is replaced at the next login.
+void Strengthen(Database* db, int number, const QString& password) {
+    try {
+        const QString digest = StrongDigest(password);
+        if (number == CurrentUser::kAdministrator)
+            WriteSetting(QStringLiteral("ADM"), digest);
+        else if (db)
+            db->Exec(QStringLiteral("UPDATE users SET upass=") + SqlText(digest) +
+                     " WHERE uid=" + QString::number(number));
+    } catch (const Error&) {
+    }
 }
 
 }  // namespace
@@ -45,14 +60,39 @@ bool LogIn(Database& db, const LoginList& list, int position, const QString& pas
         }
     }
     // A vanished user has no stored digest, which no password matches.
-    if (!found || PasswordDigest(password) != stored) return false;
+    if (!found || !PasswordMatches(password, stored)) return false;
+    if (IsWeakDigest(stored)) Strengthen(&db, candidate.number, password);
     user = candidate;
     return true;
 }
 
 bool AdminPasswordPrompt() {
     const auto typed = InputText(QStringLiteral("Захист"), QStringLiteral("Введіть пароль адміністратора"));
-    return typed && PasswordDigest(*typed) == ReadSetting(QStringLiteral("ADM"));
+    if (!typed) return false;
+    const QString stored = ReadSetting(QStringLiteral("ADM"));
+    if (!PasswordMatches(*typed, stored)) return false;
+    if (IsWeakDigest(stored)) Strengthen(nullptr, CurrentUser::kAdministrator, *typed);
+    return true;
+}
+
+int LoginAttempts::SecondsToWait(const QString& name, qint64 nowMs) const {
+    const auto it = m_states.constFind(name);
+    if (it == m_states.constEnd() || it->lockedUntil <= nowMs) return 0;
+    return int((it->lockedUntil - nowMs + 999) / 1000);
+}
+
+void LoginAttempts::Failed(const QString& name, qint64 nowMs) {
+    State& state = m_states[name];
+    // Once the free tries are used up, every further wrong password in a row waits again.
+    if (++state.failures >= kFreeTries) state.lockedUntil = nowMs + kWaitMs;
+}
+
+void LoginAttempts::Succeeded(const QString& name) {
+    m_states.remove(name);
+}
+
+QString LoginWaitText(int seconds) {
+    return QStringLiteral("Забагато невдалих спроб входу. Зачекайте %1 с і спробуйте знову.").arg(seconds);
 }
 
 void ChangeOwnPassword(Database& db, const CurrentUser& user, const PasswordDialog& dialog) {
@@ -72,18 +112,18 @@ void ChangeOwnPassword(Database& db, const CurrentUser& user, const PasswordDial
         return;
     }
 
-    const PasswordEntry entry = dialog(stored != PasswordDigest(QString()));
+    const PasswordEntry entry = dialog(!PasswordMatches(QString(), stored));
     if (!entry.confirmed) return;
-    if (PasswordDigest(entry.oldPassword) != stored) {
+    if (!PasswordMatches(entry.oldPassword, stored)) {
         ShowWarning(QStringLiteral("Невірний пароль!"));
         return;
     }
-    const QString digest = PasswordDigest(entry.newPassword);
+    const QString digest = StrongDigest(entry.newPassword);
     if (user.IsAdministrator()) {
         WriteSetting(QStringLiteral("ADM"), digest);
     } else {
-        db.Exec(QStringLiteral("UPDATE users SET upass='") + digest +
-                "' WHERE uid=" + QString::number(user.number));
+        db.Exec(QStringLiteral("UPDATE users SET upass=") + SqlText(digest) +
+                " WHERE uid=" + QString::number(user.number));
         ShowInfo(QStringLiteral("Пароль змінено."));
     }
 }
@@ -94,7 +134,7 @@ QString UsersByNameSql() {
 
 QList<QPair<QString, QVariant>> NewUserValues(const QString& name) {
     return {
-        {QStringLiteral("uname"), name}, {QStringLiteral("upass"), PasswordDigest(QString())},
+        {QStringLiteral("uname"), name}, {QStringLiteral("upass"), StrongDigest(QString())},
         {QStringLiteral("allreg"), 0},   {QStringLiteral("ctrlviz"), 0},
         {QStringLiteral("medit"), 0},    {QStringLiteral("vedit"), 0},
         {QStringLiteral("rep"), 0},      {QStringLiteral("rid"), QVariant()},

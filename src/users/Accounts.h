@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -27,6 +28,28 @@ bool LogIn(Database& db, const LoginList& list, int position, const QString& pas
 // Asks for the administrator's password (input box "Захист"); true when it matches ADM.
 bool AdminPasswordPrompt();
 
+// Wrong passwords in a row, per name in the login list: after five, that name waits 30 s before
+// each next try until a right password is given. Times are monotonic milliseconds.
+class LoginAttempts {
+public:
+    static constexpr int kFreeTries = 5;
+    static constexpr qint64 kWaitMs = 30000;
+
+    int SecondsToWait(const QString& name, qint64 nowMs) const;  // 0 when the name may try now
+    void Failed(const QString& name, qint64 nowMs);
+    void Succeeded(const QString& name);
+
+private:
+    struct State {
+        int failures = 0;
+        qint64 lockedUntil = 0;
+    };
+    QHash<QString, State> m_states;
+};
+
+// What the login window says to a name that must still wait.
+QString LoginWaitText(int seconds);
+
 // What the password dialog hands back.
 struct PasswordEntry {
     bool confirmed = false;
@@ -42,8 +65,8 @@ void ChangeOwnPassword(Database& db, const CurrentUser& user, const PasswordDial
 // The users window's list: every user, by name.
 QString UsersByNameSql();
 
-// The values a user added in the users window starts with: the name, the digest of the empty
-// password, no room and no rights but seeing the financial information.
+// The values a user added in the users window starts with: the name, the strong digest of the
+// empty password, no room and no rights but seeing the financial information.
 QList<QPair<QString, QVariant>> NewUserValues(const QString& name);
 
 // A room of the users window's room selector.

@@ -29,6 +29,7 @@ const QString kNoDoctorYet = QStringLiteral(
 }  // namespace
 
 TLoginForm::TLoginForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
+    m_clock.start();
     setWindowTitle(Lang(QStringLiteral("Login.Caption")));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(22, 18, 22, 16);
@@ -93,6 +94,12 @@ void TLoginForm::Rebuild() {
 }
 
 void TLoginForm::Enter() {
+    const QString name = ui.users->currentText();
+    if (const int wait = m_attempts.SecondsToWait(name, m_clock.elapsed())) {
+        ShowWarning(LoginWaitText(wait));
+        ui.password->clear();
+        return;
+    }
     bool accepted = false;
     if (!Guarded([&] {
             accepted = LogIn(m_ctx.db, m_ctx.logins, ui.users->currentIndex(), ui.password->text(),
@@ -100,10 +107,12 @@ void TLoginForm::Enter() {
         }))
         return;
     if (!accepted) {
+        m_attempts.Failed(name, m_clock.elapsed());
         ShowWarning(Lang(QStringLiteral("Msg.WrongPass")));
         ui.password->clear();
         return;
     }
+    m_attempts.Succeeded(name);
     ui.password->clear();
     if (m_ctx.windows.main) m_ctx.windows.main->LoggedIn();
     if (m_ctx.logins.Count() < 2) ShowInfo(kNoDoctorYet);

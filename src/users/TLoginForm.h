@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
+
+#include "users/Accounts.h"
 
 class QComboBox;
 class QLabel;
@@ -36,6 +39,8 @@ protected:
 
 private:
     Context& m_ctx;
+    LoginAttempts m_attempts;
+    QElapsedTimer m_clock;
 };
 
 }  // namespace orvex

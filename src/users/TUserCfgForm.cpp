@@ -217,15 +217,15 @@ void TUserCfgForm::DeleteUser() {
 void TUserCfgForm::ChangePassword() {
     if (!m_rows->IsOpen() || m_rows->IsEmpty() || !m_ctx.windows.pass) return;
     const QString stored = m_rows->Text(QStringLiteral("upass"));
-    const PasswordEntry entry = m_ctx.windows.pass->Ask(stored != PasswordDigest(QString()));
+    const PasswordEntry entry = m_ctx.windows.pass->Ask(!PasswordMatches(QString(), stored));
     if (!entry.confirmed) return;
-    if (PasswordDigest(entry.oldPassword) != stored) {
+    if (!PasswordMatches(entry.oldPassword, stored)) {
         ShowWarning(Lang(QStringLiteral("Msg.WrongPass")));
         return;
     }
     Guarded([&] {
         if (!m_rows->Edit()) return;
-        m_rows->SetValue(QStringLiteral("upass"), PasswordDigest(entry.newPassword));
+        m_rows->SetValue(QStringLiteral("upass"), StrongDigest(entry.newPassword));
         m_rows->Post();
     });
 }

@@ -81,6 +81,54 @@ TEST_F(AccountsTest, VanishedUserAndEmptyAdministratorDigestCannotLogIn) {
     EXPECT_FALSE(LogIn(db, list, 0, QString(), kAdmin, user));
 }
 
+// A right password given against an old MD5 digest replaces it with a salted one at once; the old
+// digest no longer opens anything, and the strong one is never written back as MD5.
+TEST_F(AccountsTest, SuccessfulLoginReplacesAnOldDigest) {
+    auto upass = [this](int uid) {
+        return db.Query("SELECT upass FROM users WHERE uid=" + QString::number(uid)).Value(0, 0).toString();
+    };
+    const QString old = upass(1);
+    ASSERT_TRUE(IsWeakDigest(old));
+    EXPECT_FALSE(LogIn(db, list, 2, QStringLiteral("щелепа"), kAdmin, user));
+    EXPECT_EQ(upass(1), old) << "a wrong password changes nothing";
+
+    ASSERT_TRUE(LogIn(db, list, 2, QStringLiteral("зуб"), kAdmin, user));
+    const QString strong = upass(1);
+    EXPECT_TRUE(strong.startsWith(QStringLiteral("$argon2id$"))) << strong.toStdString();
+    EXPECT_FALSE(PasswordMatches(old, strong)) << "the old digest is not a password";
+    ASSERT_TRUE(LogIn(db, list, 2, QStringLiteral("зуб"), kAdmin, user));
+    EXPECT_EQ(upass(1), strong) << "a strong digest is kept as it is";
+
+    // The administrator's digest in the settings, through the login and through the prompt.
+    ASSERT_TRUE(LogIn(db, list, 0, QString(), kAdmin, user));
+    EXPECT_FALSE(IsWeakDigest(ReadSetting(QStringLiteral("ADM"))));
+    EXPECT_TRUE(LogIn(db, list, 0, QString(), kAdmin, user));
+    WriteSetting(QStringLiteral("ADM"), PasswordDigest(QStringLiteral("секрет")));
+    prompts.AnswerText(QStringLiteral("секрет"));
+    ASSERT_TRUE(AdminPasswordPrompt());
+    EXPECT_TRUE(PasswordMatches(QStringLiteral("секрет"), ReadSetting(QStringLiteral("ADM"))));
+    EXPECT_FALSE(IsWeakDigest(ReadSetting(QStringLiteral("ADM"))));
+}
+
+TEST(LoginAttemptsTest, FiveWrongPasswordsInARowWaitThirtySeconds) {
+    LoginAttempts attempts;
+    const QString name = QStringLiteral("Петренко");
+    for (int i = 0; i < 4; ++i) attempts.Failed(name, 1000);
+    EXPECT_EQ(attempts.SecondsToWait(name, 1000), 0) << "four wrong tries cost nothing";
+    attempts.Failed(name, 1000);
+    EXPECT_EQ(attempts.SecondsToWait(name, 1000), 30);
+    EXPECT_EQ(attempts.SecondsToWait(name, 30500), 1) << "rounded up";
+    EXPECT_EQ(attempts.SecondsToWait(QStringLiteral("Іваненко"), 1000), 0) << "only that name waits";
+    EXPECT_EQ(attempts.SecondsToWait(name, 31000), 0);
+    attempts.Failed(name, 31000);
+    EXPECT_EQ(attempts.SecondsToWait(name, 31000), 30) << "still in a row: waits again";
+    attempts.Succeeded(name);
+    EXPECT_EQ(attempts.SecondsToWait(name, 31000), 0);
+    for (int i = 0; i < 4; ++i) attempts.Failed(name, 40000);
+    EXPECT_EQ(attempts.SecondsToWait(name, 40000), 0) << "a right password starts the count again";
+    EXPECT_EQ(LoginWaitText(30), "Забагато невдалих спроб входу. Зачекайте 30 с і спробуйте знову.");
+}
+
 TEST_F(AccountsTest, AdministratorPasswordPrompt) {
     WriteSetting(QStringLiteral("ADM"), PasswordDigest(QStringLiteral("секрет")));
     prompts.AnswerText(QStringLiteral("секрет"));
@@ -105,7 +153,8 @@ TEST_F(AccountsTest, OwnPasswordChange) {
     CurrentUser admin{kAdmin, CurrentUser::kAdministrator, Rights::All()};
     ChangeOwnPassword(db, admin, dialog("", "новий"));
     EXPECT_FALSE(askedOld);
-    EXPECT_EQ(ReadSetting(QStringLiteral("ADM")), PasswordDigest(QStringLiteral("новий")));
+    EXPECT_TRUE(PasswordMatches(QStringLiteral("новий"), ReadSetting(QStringLiteral("ADM"))));
+    EXPECT_FALSE(IsWeakDigest(ReadSetting(QStringLiteral("ADM"))));
     EXPECT_TRUE(prompts.shown().isEmpty());
 
     // A user with a password: asked, checked, written, confirmed.
@@ -115,8 +164,10 @@ TEST_F(AccountsTest, OwnPasswordChange) {
     EXPECT_EQ(prompts.Texts(), QStringList({"Невірний пароль!"}));
     ChangeOwnPassword(db, doctor, dialog("зуб", "щелепа"));
     EXPECT_EQ(prompts.Texts().last(), "Пароль змінено.");
-    EXPECT_EQ(db.Query(QStringLiteral("SELECT upass FROM users WHERE uid=1")).Value(0, 0).toString(),
-              PasswordDigest(QStringLiteral("щелепа")));
+    const QString stored =
+        db.Query(QStringLiteral("SELECT upass FROM users WHERE uid=1")).Value(0, 0).toString();
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("$argon2id$"))) << stored.toStdString();
+    EXPECT_TRUE(PasswordMatches(QStringLiteral("щелепа"), stored));
 
     // Nothing to compare with: refused before the dialog.
     prompts.Clear();

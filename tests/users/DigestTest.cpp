@@ -16,5 +16,35 @@ TEST(DigestTest, Md5OfWin1251BytesWithoutLeadingZeros) {
         EXPECT_EQ(PasswordDigest(password), digest) << password.toStdString();
 }
 
+TEST(DigestTest, StrongDigestIsSaltedArgon2idAndMatchesOnlyItsPassword) {
+    const QString first = StrongDigest(QStringLiteral("пароль"));
+    const QString second = StrongDigest(QStringLiteral("пароль"));
+    EXPECT_TRUE(first.startsWith(QStringLiteral("$argon2id$"))) << first.toStdString();
+    EXPECT_NE(first, second) << "each digest has its own salt";
+    EXPECT_LE(first.size(), 128);
+    EXPECT_FALSE(IsWeakDigest(first));
+
+    struct Case {
+        const char* password;
+        QString stored;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"пароль", first, true},
+        {"пароль", second, true},
+        {"Пароль", first, false},
+        {"", first, false},
+        {"пароль", PasswordDigest(QStringLiteral("пароль")), true},  // an old digest still reads
+        {"пароль", PasswordDigest(QStringLiteral("паролі")), false},
+        {"", PasswordDigest(QString()), true},
+        {"", QString(), false},                           // nothing stored matches nothing
+        {"пароль", first.left(first.size() - 4), false},  // a damaged digest
+        {"пароль", QStringLiteral("$argon2id$"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PasswordMatches(QString::fromUtf8(c.password), c.stored), c.matches)
+            << c.password << " " << c.stored.toStdString();
+}
+
 }  // namespace
 }  // namespace orvex

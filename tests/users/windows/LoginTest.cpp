@@ -11,11 +11,11 @@
 #include "core/Settings.h"
 #include "core/TMainForm.h"
 #include "core/db/Database.h"
+#include "support/WindowTest.h"
 #include "users/Digest.h"
 #include "users/TLoginForm.h"
 #include "users/TPassForm.h"
 #include "users/TUserCfgForm.h"
-#include "support/WindowTest.h"
 
 namespace orvex {
 namespace {
@@ -64,6 +64,19 @@ TEST_F(LoginTest, WrongPasswordIsRefusedAndClearedAndTheUserStaysAsItWas) {
 
     ASSERT_TRUE(LogIn(QStringLiteral("Петренко"), QStringLiteral("зуб")));
     EXPECT_EQ(windows.main->windowTitle(), "Orvex  [Петренко]");
+}
+
+TEST_F(LoginTest, FiveWrongPasswordsMakeThatUserWait) {
+    CreateAll();
+    AddUser(QStringLiteral("Петренко"), {}, QStringLiteral("зуб"));
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(LogIn(QStringLiteral("Петренко"), QStringLiteral("wrong")));
+    prompts.Clear();
+    EXPECT_FALSE(LogIn(QStringLiteral("Петренко"), QStringLiteral("зуб"))) << "even the right one waits";
+    ASSERT_EQ(prompts.Texts(ScriptedPrompter::Kind::Warning).size(), 1);
+    EXPECT_TRUE(prompts.Texts(ScriptedPrompter::Kind::Warning)[0].startsWith(
+        QStringLiteral("Забагато невдалих спроб входу. Зачекайте ")));
+    EXPECT_EQ(ctx.user.number, CurrentUser::kNobody);
+    ASSERT_TRUE(LogIn(QStringLiteral("Адміністратор"))) << "another user is not held up";
 }
 
 TEST_F(LoginTest, RemembersTheChosenPositionAndFallsBackToTheAdministrator) {
@@ -119,9 +132,11 @@ TEST_F(LoginTest, DoctorAddedInTheUsersWindowLogsInWithoutPasswordAndGetsTheMenu
     main->action(QStringLiteral("Налаштування/Змінити пароль"))->trigger();
     EXPECT_FALSE(askedOld);
     EXPECT_EQ(prompts.Texts(ScriptedPrompter::Kind::Info), QStringList{"Пароль змінено."});
-    EXPECT_EQ(
-        ctx.db.Query("SELECT upass FROM users WHERE uid=" + QString::number(ctx.user.number)).Value(0, 0),
-        PasswordDigest(QStringLiteral("абв")));
+    EXPECT_TRUE(
+        PasswordMatches(QStringLiteral("абв"),
+                        ctx.db.Query("SELECT upass FROM users WHERE uid=" + QString::number(ctx.user.number))
+                            .Value(0, 0)
+                            .toString()));
 }
 
 TEST_F(LoginTest, DoctorNamesComeFromTheLoginListUntilTheWindowsAreGone) {

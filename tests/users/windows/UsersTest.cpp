@@ -57,7 +57,9 @@ TEST_F(UsersTest, AddsAUserWithTheDefaultRightsAndRefusesAnyCaseOfATakenName) {
 
     const Rows row = User(QStringLiteral("Іваненко"));
     ASSERT_EQ(row.Count(), 1);
-    EXPECT_EQ(row.Value(0, QStringLiteral("upass")).toString(), PasswordDigest(QString()));
+    const QString stored = row.Value(0, QStringLiteral("upass")).toString();
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("$argon2id$")) && PasswordMatches(QString(), stored))
+        << stored.toStdString();
     EXPECT_TRUE(row.Value(0, QStringLiteral("rid")).isNull());
     EXPECT_EQ(row.Value(0, QStringLiteral("pvis")).toInt(), 1);
     for (const char* right : {"allreg", "ctrlviz", "rep", "medit", "vedit"})
@@ -156,8 +158,9 @@ TEST_F(UsersTest, ChangesAPasswordThroughThePasswordDialog) {
             QString::fromUtf8(c.warning) == u"WRONG" ? wrongPass : QString::fromUtf8(c.warning);
         EXPECT_EQ(prompts.Texts(), warning.isEmpty() ? QStringList() : QStringList{warning});
         // Saved at once, not at the window's close.
-        EXPECT_EQ(User(QStringLiteral("Петренко")).Value(0, QStringLiteral("upass")).toString(),
-                  PasswordDigest(QString::fromUtf8(c.after)));
+        EXPECT_TRUE(
+            PasswordMatches(QString::fromUtf8(c.after),
+                            User(QStringLiteral("Петренко")).Value(0, QStringLiteral("upass")).toString()));
         form->reject();
     }
 }
