@@ -153,3 +153,22 @@ CREATE TABLE dov (
 CREATE TABLE opt (
     cn INTEGER
 );
+
+-- The trail of changes to the records, written by the program's own connection (triggers it installs
+-- when it opens the file): who changed which record when, from which computer, the fields' values
+-- before and after, each row chained to the one before by its SHA-256 digest.
+CREATE TABLE audit (
+    aid INTEGER PRIMARY KEY,
+    adat DATETIME,
+    auid INTEGER,
+    auname VARCHAR(50) COLLATE NOCASE,
+    aws VARCHAR(100) COLLATE NOCASE,
+    atable VARCHAR(20) COLLATE NOCASE,
+    akey INTEGER,
+    apid INTEGER,
+    apname VARCHAR(100) COLLATE NOCASE,
+    aaction VARCHAR(20) COLLATE NOCASE,
+    achanges TEXT,
+    ahash VARCHAR(64)
+);
+CREATE INDEX audit_apid ON audit (apid);

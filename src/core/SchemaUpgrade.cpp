@@ -1,6 +1,7 @@
 #include "core/SchemaUpgrade.h"
 
 #include "core/Role.h"
+#include "core/db/Audit.h"
 #include "core/db/Database.h"
 
 namespace orvex {
@@ -38,6 +39,9 @@ void UpgradeSchema(Database& db) {
 
     if (!Has(db.Columns(QStringLiteral("pac")), "posada"))
         db.Exec(QStringLiteral("ALTER TABLE pac ADD COLUMN posada VARCHAR(70);"));
+
+    // The trail watches the columns the upgrade added too.
+    EnableAudit(db);
 }
 
 }  // namespace orvex

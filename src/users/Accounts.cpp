@@ -1,10 +1,13 @@
 #include "users/Accounts.h"
 
+#include <QSysInfo>
+
 #include "core/Errors.h"
 #include "core/Fmt.h"
 #include "core/LoginList.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
+#include "core/db/Audit.h"
 #include "core/db/Database.h"
 #include "users/Digest.h"
 
@@ -63,6 +66,7 @@ bool LogIn(Database& db, const LoginList& list, int position, const QString& pas
     if (!found || !PasswordMatches(password, stored)) return false;
     if (IsWeakDigest(stored)) Strengthen(&db, candidate.number, password);
     user = candidate;
+    SetAuditActor(db, user.number, user.name, QSysInfo::machineHostName());
     return true;
 }
 

@@ -14,7 +14,7 @@
 namespace orvex {
 namespace {
 
-// What a new installation holds: the database with its fourteen tables and shipped rows, and the
+// What a new installation holds: the database with its fifteen tables (the records and the trail of their changes) and shipped rows, and the
 // settings and language files a first start needs.
 class InstallationTest : public test::ProgramFolderTest {};
 
@@ -36,6 +36,7 @@ TEST_F(InstallationTest, DatabaseHasEveryTableAndColumn) {
         {"groups", "gid gname"},
         {"dov", "zid name teldom telmob fax adress email web info firma"},
         {"opt", "cn"},
+        {"audit", "aid adat auid auname aws atable akey apid apname aaction achanges ahash"},
     };
     Database db;
     db.Open(LocalDatabasePath());

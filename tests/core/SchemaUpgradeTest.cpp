@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "core/SchemaUpgrade.h"
 #include "core/TextFile.h"
@@ -15,9 +16,17 @@ protected:
         db.Open(Path("data/data.base"));
         db.Exec(QStringLiteral("INSERT INTO users(uname,upass) VALUES(\"Лікар\",\"\")"));
     }
-    // Takes the database back to an older layout.
+    // Takes the database back to an older layout, as another tool would, on a connection of its own
+    // (the program's connection watches its tables with triggers, which a dropped column would break).
     void Drop(const QStringList& statements) {
-        for (const QString& s : statements) db.ExecNative(s);
+        db.Close();
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(Path("data/data.base").toUtf8().constData(), &raw), SQLITE_OK);
+        for (const QString& s : statements)
+            EXPECT_EQ(sqlite3_exec(raw, s.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+                << s.toStdString();
+        sqlite3_close(raw);
+        db.Open(Path("data/data.base"));
     }
     bool HasColumn(const char* table, const char* column) {
         return db.Columns(QString::fromLatin1(table)).contains(QString::fromLatin1(column));

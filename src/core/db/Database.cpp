@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "core/Errors.h"
+#include "core/db/Audit.h"
 #include "core/db/Collation.h"
 #include "core/db/DateNumber.h"
 #include "core/db/EngineErrors.h"
@@ -113,9 +114,10 @@ public:
         while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
         }
         if (rc != SQLITE_DONE) Fail();
-        // The difference, not sqlite3_changes: that keeps the count of an earlier statement
-        // after a CREATE or ALTER.
-        return int(sqlite3_total_changes64(m_db) - before);
+        // sqlite3_changes alone keeps the count of an earlier statement after a CREATE or ALTER,
+        // and the total also counts the trail's rows the triggers wrote: the statement's own
+        // count, when it changed anything at all.
+        return sqlite3_total_changes64(m_db) == before ? 0 : int(sqlite3_changes64(m_db));
     }
 
     Rows Fetch() {
@@ -264,6 +266,7 @@ void Database::Open(const QString& file) {
         if (mode.Count() == 1 &&
             mode.Value(0, 0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) == 0)
             ExecNative(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        EnableAudit(*this);
     } catch (...) {
         Close();
         throw;

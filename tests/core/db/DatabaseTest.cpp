@@ -133,9 +133,9 @@ TEST_F(DatabaseTest, QueryKeepsNamesDeclaredTypesAndStoredValues) {
 TEST_F(DatabaseTest, ListsUserTablesAndColumns) {
     const QStringList tables = db.Tables();
     for (const char* table : {"pac", "vidv", "zvit", "f39", "napr", "nagad", "plan", "photos", "payments",
-                              "users", "rooms", "groups", "dov", "opt"})
+                              "users", "rooms", "groups", "dov", "opt", "audit"})
         EXPECT_TRUE(tables.contains(QLatin1StringView(table))) << table;
-    EXPECT_EQ(tables.size(), 14) << tables.join(u',').toStdString();  // no sqlite_sequence
+    EXPECT_EQ(tables.size(), 15) << tables.join(u',').toStdString();  // no sqlite_sequence
     EXPECT_EQ(db.Columns("NAPR"), QStringList({"nid", "npid", "nuid", "ndid", "regdat", "ond", "ont"}));
     EXPECT_EQ(db.Columns("nosuch"), QStringList());
     EXPECT_EQ(db.Columns("pac\"; DROP TABLE pac; --"), QStringList());

@@ -126,7 +126,16 @@ TEST_P(StatementsTest, GivesTheRowsOrEffectWritten) {
         sql = built;
     }
     if (*c.setup) {
-        ASSERT_EQ(sqlite3_exec(db.handle(), c.setup, nullptr, nullptr, nullptr), SQLITE_OK) << c.setup;
+        // An older file is made as another tool would make it, on a connection of its own (the
+        // program's connection watches its tables with triggers, which a dropped column would break).
+        db.Close();
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(Path("data/data.base").toUtf8().constData(), &raw), SQLITE_OK);
+        Database::InstallTextFunctions(raw);
+        const int rc = sqlite3_exec(raw, c.setup, nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+        ASSERT_EQ(rc, SQLITE_OK) << c.setup;
+        db.Open(Path("data/data.base"));
     }
     Rows rows;
     try {
