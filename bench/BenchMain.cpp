@@ -26,6 +26,8 @@ constexpr Comparison kComparisons[] = {
     {"form039", "Form039/Program", "Form039/BareQuery"},
     {"form20", "Form20/Program", "Form20/BareQuery"},
     {"full-backup", "FullBackup/Program", "FullBackup/Zip"},
+    {"audit-write", "AuditWrite/Program", "AuditWrite/NoTrail"},
+    {"audit-read", "AuditRead/Program", "AuditRead/BareQuery"},
 };
 
 // Shows the runs as usual and keeps every run's real time by benchmark name.

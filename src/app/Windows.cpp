@@ -35,6 +35,7 @@
 #include "reports/Tf39Form.h"
 #include "finance/TAccountForm.h"
 #include "finance/TPayForm.h"
+#include "users/TAuditForm.h"
 #include "reports/THistoryForm.h"
 #include "reports/TReportForm.h"
 #include "reports/TSetPeriodForm.h"
@@ -111,6 +112,7 @@ void CreateWindows(Context& ctx, const std::function<void(const QString&)>& stag
     next("направлення...");
     w.napr = std::make_unique<TNaprForm>(ctx);
     w.f20Data = std::make_unique<TF20DataForm>(ctx);
+    w.audit = std::make_unique<TAuditForm>(ctx);
     next("завантаження ...");
 }
 
@@ -121,6 +123,7 @@ Windows::~Windows() {
 }
 
 void Windows::Clear() {
+    audit.reset();
     pay.reset();
     account.reset();
     zvitEdit.reset();

@@ -46,6 +46,7 @@ class THistoryForm;
 class TZvitEditForm;
 class TAccountForm;
 class TPayForm;
+class TAuditForm;
 
 // The single instance of every window, created once at start-up and kept until the program ends.
 // Windows open each other only through here; a window not built yet is null. Shared state (the
@@ -96,6 +97,7 @@ struct Windows {
     std::unique_ptr<TZvitEditForm> zvitEdit;
     std::unique_ptr<TAccountForm> account;
     std::unique_ptr<TPayForm> pay;
+    std::unique_ptr<TAuditForm> audit;
 
     // Destroys every window: dialogs first, the main and connection windows last.
     void Clear();

@@ -4,12 +4,15 @@
 #include <QFileInfo>
 #include <QLockFile>
 
+#include "app/IdleLock.h"
 #include "app/Windows.h"
 #include "core/Context.h"
 #include "core/Errors.h"
 #include "core/Lang.h"
 #include "core/MessageBoxPrompter.h"
 #include "core/Paths.h"
+#include "core/PrivateFiles.h"
+#include "core/Prompt.h"
 #include "core/TConnectForm.h"
 #include "core/TSplashForm.h"
 #include "core/Ukrainian.h"
@@ -17,6 +20,8 @@
 #include "users/TLoginForm.h"
 
 int main(int argc, char** argv) {
+    // Records, backups, photographs and settings are the owner's alone, whatever the umask.
+    orvex::UseOwnerOnlyFileModes();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvex"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orvex"));
@@ -58,11 +63,14 @@ int main(int argc, char** argv) {
     running.tryLock(0);
 
     orvex::InitPaths();
+    if (const QStringList opened = orvex::TightenPrivateFolders(orvex::ProgramFolder()); !opened.isEmpty())
+        orvex::ShowWarning(orvex::TightenedText(opened));
     splash.show();
     orvex::CreateWindows(ctx, [&splash](const QString& stage) { splash.SetStage(stage); });
     splash.hide();
 
     windows.login->show();
+    orvex::IdleLock idleLock(ctx);
     const int result = app.exec();
     orvex::DestroyWindows(ctx);
     orvex::FreeLanguage();

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "app/Windows.h"
+#include "users/TAuditForm.h"
 #include "core/Context.h"
 #include "core/Errors.h"
 #include "core/Fmt.h"
@@ -176,6 +177,7 @@ void TMainForm::BuildMenus() {
     AddItem(set, n, QStringLiteral("Базові налаштування"), &TMainForm::OpenBaseSettings);
     AddItem(set, n, QStringLiteral("Користувачі та паролі"), &TMainForm::OpenUsers);
     AddItem(set, n, QStringLiteral("Змінити пароль"), &TMainForm::ChangePassword);
+    AddItem(set, n, QStringLiteral("Журнал змін"), &TMainForm::OpenAuditJournal);
     AddItem(set, n, QStringLiteral("Мережа"), nullptr);
     QMenu* menus = set->addMenu(QStringLiteral("Налаштування меню"));
     const QString nm = n + QStringLiteral("/Налаштування меню");
@@ -340,6 +342,7 @@ void TMainForm::ApplyRights() {
         a->setEnabled(allowed && a->property("available").toBool());
     };
     set("Налаштування/Користувачі та паролі", access.usersAndPasswords);
+    set("Налаштування/Журнал змін", access.usersAndPasswords);
     set("Налаштування/Базові налаштування", access.baseSettings);
     set("Налаштування/Мережа", access.network);
     set("Звіт/Фінансовий", access.financial);
@@ -497,6 +500,10 @@ void TMainForm::OpenCardFile() {
 void TMainForm::OpenUsers() {
     if (!MenuAccessFor(m_ctx.user).usersAndPasswords) return;
     if (m_ctx.windows.userCfg) m_ctx.windows.userCfg->exec();
+}
+
+void TMainForm::OpenAuditJournal() {
+    if (m_ctx.windows.audit) m_ctx.windows.audit->OpenJournal();  // checks the right itself
 }
 
 void TMainForm::OpenBaseSettings() {

@@ -110,6 +110,7 @@ private:
     void OpenColleagues();  // "Довідник" → "Колеги"
 
     void OpenUsers();
+    void OpenAuditJournal();  // "Журнал змін"
     void OpenBaseSettings();
     void ChangePassword();
     void OpenHelp();

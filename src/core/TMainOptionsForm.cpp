@@ -15,6 +15,7 @@
 #include <limits>
 
 #include "core/Context.h"
+#include "core/IdleClock.h"
 #include "core/Paths.h"
 #include "core/PracticeSettings.h"
 #include "core/Prompt.h"
@@ -76,6 +77,15 @@ TMainOptionsForm::TMainOptionsForm(Context& ctx, QWidget* parent) : QDialog(pare
     backupForm->addRow(QStringLiteral("Куди зберігати архіви:"), pathRow);
     v->addWidget(backups);
 
+    auto* privacy = new QGroupBox(QStringLiteral("Захист даних"), this);
+    auto* privacyForm = new QFormLayout(privacy);
+    ui.idleLock = new QSpinBox(privacy);
+    ui.idleLock->setRange(0, 24 * 60);
+    ui.idleLock->setSuffix(QStringLiteral(" хв"));
+    ui.idleLock->setSpecialValueText(QStringLiteral("ніколи"));
+    privacyForm->addRow(QStringLiteral("Блокувати після бездіяльності:"), ui.idleLock);
+    v->addWidget(privacy);
+
     ui.netOpt = new QCheckBox(QStringLiteral("Використовувати налаштування сервера"), this);
     v->addWidget(ui.netOpt);
 
@@ -115,6 +125,7 @@ void TMainOptionsForm::Load() {
     ui.backupPath->setText(station.backupPath);
     ui.backupCount->setValue(Clamp(station.backupCount));
     ui.netOpt->setChecked(station.netOpt);
+    ui.idleLock->setValue(IdleLockMinutes());
 
     Guarded([this] {
         const std::optional<qlonglong> counter = CardCounter(m_ctx.db);
@@ -137,6 +148,7 @@ bool TMainOptionsForm::Save() {
                            .backupCount = ui.backupCount->value(),
                            .netOpt = ui.netOpt->isChecked()}
             .Write();
+        SetIdleLockMinutes(ui.idleLock->value());
         // The configuration folder in use, and with it the practice's file, follows NETOPT.
         InitPaths();
 

@@ -33,6 +33,7 @@ public:
         QSpinBox* workPlaces = nullptr;
         QLineEdit* cardNumber = nullptr;
         QSpinBox* backupCount = nullptr;
+        QSpinBox* idleLock = nullptr;  // minutes without input before the lock; 0 never
         QLineEdit* backupPath = nullptr;
         QCheckBox* netOpt = nullptr;
     } ui;

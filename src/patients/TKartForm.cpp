@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "app/Windows.h"
+#include "users/TAuditForm.h"
 #include "core/Context.h"
 #include "core/EditLock.h"
 #include "core/Errors.h"
@@ -229,6 +230,12 @@ void TKartForm::BuildMenus() {
     QAction* appoint =
         card->addAction(QStringLiteral("Назначити пацієнта"), this, &TKartForm::AppointPatient);
     m_patientActions.append(appoint);
+    // Shown to those who may read it; the window checks the right again when it opens.
+    m_changeHistoryAction = card->addAction(QStringLiteral("Історія змін картки"), this, [this] {
+        if (HasPatient() && m_ctx.windows.audit)
+            m_ctx.windows.audit->OpenCardHistory(m_ctx.patient.pid(), m_ctx.patient.Text(QStringLiteral("pname")));
+    });
+    m_patientActions.append(m_changeHistoryAction);
     card->addSeparator();
     card->addAction(QStringLiteral("Закрити"), this, &QWidget::close);
 
@@ -326,6 +333,7 @@ void TKartForm::UpdateEnabled() {
     const bool any = m_patients->IsOpen() && !m_patients->IsEmpty();
     ui.pages->setEnabled(any);
     for (QAction* a : std::as_const(m_patientActions)) a->setEnabled(any);
+    m_changeHistoryAction->setVisible(TAuditForm::MayReadCardHistory(m_ctx));
     ui.appointButton->setEnabled(any);
     m_deleteVisitAction->setEnabled(any && m_ctx.user.rights.vedit);
     ui.card->SetPatientPresent(any);

@@ -108,6 +108,7 @@ private:
     bool m_refreshPending = false;     // a card refresh arrived during an edit
     QList<QAction*> m_patientActions;  // enabled only with a patient in the list
     QAction* m_deleteVisitAction = nullptr;
+    QAction* m_changeHistoryAction = nullptr;
     int m_page = 0;  // the page shown, to go back to when leaving it fails
 };
 

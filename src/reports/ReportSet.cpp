@@ -6,8 +6,8 @@
 #include "core/db/Database.h"
 #include "core/db/DateNumber.h"
 #include "patients/Formula.h"
-#include "reports/Journal037.h"
 #include "reports/CodeBoxes.h"
+#include "reports/Journal037.h"
 #include "reports/ReportQueries.h"
 
 namespace orvex {
@@ -40,6 +40,7 @@ QString DateOf(const Rows& rows, const QString& column) {
 
 ReportSet::ReportSet(Database& db)
     : m_db(db),
+      m_audit(QStringLiteral("AuditConnection")),
       m_payList(QStringLiteral("PayListConnection")),
       m_pacList(QStringLiteral("PacListConnection"), db),
       m_vidv(QStringLiteral("VidvConnection"), db),
@@ -55,8 +56,8 @@ ReportSet::ReportSet(Database& db)
     m_work.SetMoneyColumns({QStringLiteral("vsum")});
     m_vidv.SetMoneyColumns({QStringLiteral("sum")});
     for (DataConnection* c : std::initializer_list<DataConnection*>{
-             &m_day, &m_week, &m_nagad, &m_payList, &m_pacList, &m_vidv, &m_plan, &m_vQuery, &m_s, &m_a, &m_d, &m_l,
-             &m_fin, &m_lik, &m_form037, &m_users, &m_payments, &m_work})
+             &m_day, &m_week, &m_nagad, &m_audit, &m_payList, &m_pacList, &m_vidv, &m_plan, &m_vQuery, &m_s,
+             &m_a, &m_d, &m_l, &m_fin, &m_lik, &m_form037, &m_users, &m_payments, &m_work})
         m_engine.AddConnection(c);
 }
 
@@ -72,7 +73,8 @@ void ReportSet::Run(const QString& report, const QList<std::pair<QString, QStrin
             // The sheet's printed frame: white in add-on mode, where it is already on the paper.
             const bool addOn = m_vQuery.options().addOn;
             for (const char* object : {"Text1", "Text2", "Text3", "Rectangle1", "HLine2", "VLine1"})
-                m_engine.SetObjectColour(QString::fromLatin1(object), QString::fromLatin1(addOn ? kWhite : kBlack));
+                m_engine.SetObjectColour(QString::fromLatin1(object),
+                                         QString::fromLatin1(addOn ? kWhite : kBlack));
         }
         m_engine.Execute();
     } catch (...) {
@@ -82,7 +84,8 @@ void ReportSet::Run(const QString& report, const QList<std::pair<QString, QStrin
     m_engine.Close();
 }
 
-void ReportSet::PrintDayList(const QList<DayGridRow>& rows, int currentUser, const QString& doc, const QDate& day) {
+void ReportSet::PrintDayList(const QList<DayGridRow>& rows, int currentUser, const QString& doc,
+                             const QDate& day) {
     m_day.SetGrid(rows, currentUser);
     Run(QStringLiteral("DayPrint"), {{QStringLiteral("doc"), doc}, {QStringLiteral("ond"), LongDate(day)}});
 }
@@ -91,7 +94,8 @@ void ReportSet::PrintWeek(const QList<WeekGridRow>& rows, int doctor, const QStr
                           const QStringList& headings, const QDateTime& now) {
     m_week.SetGrid(rows, doctor);
     QList<std::pair<QString, QString>> parameters{
-        {QStringLiteral("Date"), LongDate(now.date()) + u' ' + now.time().toString(QStringLiteral("H:mm:ss"))},
+        {QStringLiteral("Date"),
+         LongDate(now.date()) + u' ' + now.time().toString(QStringLiteral("H:mm:ss"))},
         {QStringLiteral("Doc"), doc}};
     for (int d = 0; d < 7; ++d) {
         parameters.append({QStringLiteral("d%1").arg(d + 1), headings.value(d)});
@@ -100,11 +104,18 @@ void ReportSet::PrintWeek(const QList<WeekGridRow>& rows, int doctor, const QStr
     Run(QStringLiteral("Week"), parameters);
 }
 
-void ReportSet::PrintReminders(const Rows& reminders, const QString& doc, const QDate& day, const QDate& today) {
+void ReportSet::PrintReminders(const Rows& reminders, const QString& doc, const QDate& day,
+                               const QDate& today) {
     m_nagad.SetRows(reminders);
     Run(QStringLiteral("nagadReport"), {{QStringLiteral("Doc"), doc},
                                         {QStringLiteral("Dat"), LongDate(day)},
                                         {QStringLiteral("PrintDate"), LongDate(today)}});
+}
+
+void ReportSet::PrintAudit(const Rows& lines, const QString& heading, const QDate& today) {
+    m_audit.SetRows(lines);
+    Run(QStringLiteral("Audit"),
+        {{QStringLiteral("Heading"), heading}, {QStringLiteral("PrintDate"), LongDate(today)}});
 }
 
 void ReportSet::PrintPayList(const Rows& payments, const QString& pname, const QDate& today) {
@@ -157,7 +168,9 @@ void ReportSet::PrintCardSheet(int pid, const QDate& today) {
          {QStringLiteral("pid"), QString::number(pid)},
          {QStringLiteral("posada"), TextOf(patient, QStringLiteral("posada"))},
          {QStringLiteral("age"), WholeYears(birth, today)},
-         {QStringLiteral("sex"), sex == u"1" ? Str("Ч") : sex == u"2" ? Str("Ж") : QString()},
+         {QStringLiteral("sex"), sex == u"1"   ? Str("Ч")
+                                 : sex == u"2" ? Str("Ж")
+                                               : QString()},
          {QStringLiteral("doctor"), TextOf(patient, QStringLiteral("uname"))}});
 }
 
@@ -167,7 +180,8 @@ void ReportSet::PrintHistory(int pid, const HistoryOptions& options) {
     for (VQueryConnection* c : std::initializer_list<VQueryConnection*>{&m_vQuery, &m_s, &m_a, &m_d, &m_l})
         c->SetVisits(visits, options);
     for (const char* section : {"SConnection", "AConnection", "DConnection", "LConnection"})
-        m_engine.LinkDetail(QStringLiteral("vQueryConnection"), QString::fromLatin1(section), QStringLiteral("vid"));
+        m_engine.LinkDetail(QStringLiteral("vQueryConnection"), QString::fromLatin1(section),
+                            QStringLiteral("vid"));
     Run(QStringLiteral("Card2"), {{QStringLiteral("pname"), TextOf(patient, QStringLiteral("pname"))},
                                   {QStringLiteral("pid"), QString::number(pid)}});
 }
@@ -176,12 +190,13 @@ void ReportSet::PrintFinancial(const ReportRequest& r) {
     const QString sql = FinQuerySql(r.start, r.end, r.doctor);
     m_fin.SetSql(sql);
     const Rows rows = m_db.Query(sql);
-    Run(QStringLiteral("Fin"), {{QStringLiteral("Doc"), r.doctorText},
-                                {QStringLiteral("FromD"), LongDate(r.start)},
-                                {QStringLiteral("ToD"), LongDate(r.end)},
-                                {QStringLiteral("TotalPaid"), MoneyTextUah(SumOf(rows, QStringLiteral("pcnt")))},
-                                {QStringLiteral("TotalDiscount"), MoneyTextUah(SumOf(rows, QStringLiteral("znyzhka")))},
-                                {QStringLiteral("Zaklad"), PracticeSettings::Read().zaklad}});
+    Run(QStringLiteral("Fin"),
+        {{QStringLiteral("Doc"), r.doctorText},
+         {QStringLiteral("FromD"), LongDate(r.start)},
+         {QStringLiteral("ToD"), LongDate(r.end)},
+         {QStringLiteral("TotalPaid"), MoneyTextUah(SumOf(rows, QStringLiteral("pcnt")))},
+         {QStringLiteral("TotalDiscount"), MoneyTextUah(SumOf(rows, QStringLiteral("znyzhka")))},
+         {QStringLiteral("Zaklad"), PracticeSettings::Read().zaklad}});
 }
 
 void ReportSet::PrintDailyTreatment(const ReportRequest& r) {
@@ -206,8 +221,10 @@ void ReportSet::PrintCommonFinancial(const ReportRequest& r) {
     m_users.SetSql(UsersQuerySql(r.doctor));
     m_payments.SetSql(PaymentsQuerySql(r.start, r.end));
     m_work.SetSql(WorkQuerySql(r.start, r.end));
-    m_engine.LinkDetail(QStringLiteral("UsersConnection"), QStringLiteral("PaymentsConnection"), QStringLiteral("uid"));
-    m_engine.LinkDetail(QStringLiteral("UsersConnection"), QStringLiteral("WorkConnection"), QStringLiteral("uid"));
+    m_engine.LinkDetail(QStringLiteral("UsersConnection"), QStringLiteral("PaymentsConnection"),
+                        QStringLiteral("uid"));
+    m_engine.LinkDetail(QStringLiteral("UsersConnection"), QStringLiteral("WorkConnection"),
+                        QStringLiteral("uid"));
     Run(QStringLiteral("ConnonFin"), {{QStringLiteral("Doc"), r.doctorText},
                                       {QStringLiteral("FD"), LongDate(r.start)},
                                       {QStringLiteral("TD"), LongDate(r.end)},

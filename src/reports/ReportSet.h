@@ -47,6 +47,8 @@ public:
     void PrintDailyTreatment(const ReportRequest& request);
     void PrintForm037(const ReportRequest& request, const QDate& today);
     void PrintCommonFinancial(const ReportRequest& request);
+    // The trail of changes a reader is shown (AuditPrintRows), under its heading.
+    void PrintAudit(const Rows& lines, const QString& heading, const QDate& today);
 
 private:
     void Run(const QString& report, const QList<std::pair<QString, QString>>& parameters);
@@ -56,6 +58,7 @@ private:
     DayPrintConnection m_day;
     WeekConnection m_week;
     NagadConnection m_nagad;
+    RowsConnection m_audit;
     RowsConnection m_payList;
     QueryConnection m_pacList;
     QueryConnection m_vidv;

@@ -148,4 +148,9 @@ void TReportForm::PrintReminders(const Rows& list, const QString& doctorText, co
     Guarded([&] { m_reports->PrintReminders(list, doctorText, day, QDate::currentDate()); });
 }
 
+void TReportForm::PrintAudit(const Rows& lines, const QString& heading) {
+    m_reports->engine().SetDestination(ReportDestination::Preview);
+    Guarded([&] { m_reports->PrintAudit(lines, heading, QDate::currentDate()); });
+}
+
 }  // namespace orvex

@@ -32,6 +32,7 @@ public:
     void PrintDayList(const QDate& day);
     void PrintWeek(const QDate& day, int doctor, const QString& doctorText);  // doctor: uid or kAllDoctors
     void PrintReminders(const Rows& list, const QString& doctorText, const QDate& day);
+    void PrintAudit(const Rows& lines, const QString& heading);
 
 private:
     bool AskPeriod(ReportRequest& request, std::optional<QDate> day);

@@ -35,7 +35,7 @@ QString StrongDigest(const QString& password) {
     if (crypto_pwhash_str_alg(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()),
                               crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
                               crypto_pwhash_ALG_ARGON2ID13) != 0)
-        throw Error(QStringLiteral("Недостатньо пам'яті, щоб захистити пароль."));
+        throw Error(QStringLiteral("Недостатньо пам`яті, щоб захистити пароль."));
     return QString::fromLatin1(out);
 }
 

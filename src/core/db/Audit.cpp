@@ -3,12 +3,15 @@
 #include <sqlite3.h>
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSysInfo>
 #include <cstring>
 
 #include "core/Errors.h"
+#include "core/Fmt.h"
+#include "core/Money.h"
 #include "core/db/Database.h"
 #include "core/db/DateNumber.h"
 
@@ -203,7 +206,97 @@ void Sha256Function(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_text(context, hex.constData(), int(hex.size()), SQLITE_TRANSIENT);
 }
 
+// Shows a stored value as the windows show it, by the column's declared type. The program's tables
+// keep their columns' types, so they are read once per process; a column not known yet (an
+// upgrade added it) reads its table's again.
+class ValueFormats {
+public:
+    explicit ValueFormats(Database& db) : m_db(db) {}
+
+    QString Text(const QString& table, const QString& column, const QString& stored) {
+        if (stored.isEmpty()) return stored;
+        bool number = false;
+        const double value = stored.toDouble(&number);
+        if (!number) return stored;
+        const QString type = Type(table, column.toLower());
+        if (type == u"DATETIME") return DateTimeText(value);
+        if (type == u"CURRENCY") return MoneyText(Money::fromDouble(value));
+        if (type == u"BIT") return value != 0 ? QStringLiteral("так") : QStringLiteral("ні");
+        return stored;
+    }
+
+private:
+    QString Type(const QString& table, const QString& column) {
+        static QHash<QString, QHash<QString, QString>> known;
+        auto it = known.find(table);
+        if (it == known.end() || (!it->contains(column) && !m_reread.contains(table))) {
+            m_reread << table;
+            QHash<QString, QString> types;
+            const Rows rows =
+                m_db.QueryNative(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
+            for (int r = 0; r < rows.Count(); ++r)
+                types.insert(rows.Value(r, 0).toString().toLower(),
+                             rows.Value(r, 1).toString().section(u'(', 0, 0).trimmed().toUpper());
+            it = known.insert(table, types);
+        }
+        return it->value(column);
+    }
+
+    Database& m_db;
+    QStringList m_reread;
+};
+
 }  // namespace
+
+QList<AuditKind> AuditKinds() {
+    return {
+        {QStringLiteral("pac"), QStringLiteral("Картка пацієнта")},
+        {QStringLiteral("vidv"), QStringLiteral("Відвідування")},
+        {QStringLiteral("zvit"), QStringLiteral("Пункти звіту відвідування")},
+        {QStringLiteral("plan"), QStringLiteral("План лікування")},
+        {QStringLiteral("photos"), QStringLiteral("Фотографії")},
+        {QStringLiteral("payments"), QStringLiteral("Оплати")},
+        {QStringLiteral("napr"), QStringLiteral("Назначення")},
+        {QStringLiteral("nagad"), QStringLiteral("Нагадування")},
+        {QStringLiteral("groups"), QStringLiteral("Групи")},
+        {QStringLiteral("users"), QStringLiteral("Користувачі та права")},
+        {QStringLiteral("audit"), QStringLiteral("Журнал змін")},
+    };
+}
+
+QString AuditKindLabel(const QString& table) {
+    for (const AuditKind& kind : AuditKinds())
+        if (kind.table.compare(table, Qt::CaseInsensitive) == 0) return kind.label;
+    return table;
+}
+
+Rows AuditPrintRows(const QList<AuditEntry>& entries) {
+    Rows rows;
+    rows.columns = QStringList{"n",       "when",   "user",  "workstation", "kind",
+                               "patient", "action", "field", "before",      "after"};
+    rows.types = QStringList(rows.columns.size(), QString());
+    auto add = [&rows](const QString& text) {
+        const QByteArray utf8 = text.toUtf8();
+        rows.AddText(utf8.constData(), int(utf8.size()));
+    };
+    int n = 0;
+    for (const AuditEntry& e : entries) {
+        const QList<AuditField> fields = e.fields.isEmpty() ? QList<AuditField>{AuditField{}} : e.fields;
+        for (const AuditField& f : fields) {
+            add(QString::number(++n));
+            add(e.when.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+            add(e.userName);
+            add(e.workstation);
+            add(AuditKindLabel(e.table));
+            add(e.patientName);
+            add(e.action);
+            add(f.name);
+            add(f.before);
+            add(f.after);
+        }
+    }
+    return rows;
+}
 
 void EnableAudit(Database& db) {
     sqlite3* handle = db.handle();
@@ -261,17 +354,101 @@ void WriteAuditEvent(Database& db, const QString& table, qint64 key, qint64 pid,
         {table, key, pid == 0 ? QVariant() : QVariant(pid), pid, action});
 }
 
+namespace {
+
+// Reads the trail's own compact form, [["name",value,value],…] with texts, numbers and nulls, in
+// place: a card's history decodes thousands of these. False on anything else.
+class ChangesReader {
+public:
+    explicit ChangesReader(const QString& text) : m_s(text), m_i(0) {}
+
+    bool Read(QList<AuditField>& fields) {
+        if (!Take(u'[')) return false;
+        if (Take(u']')) return AtEnd();
+        do {
+            AuditField f;
+            if (!Take(u'[') || !String(f.name) || !Take(u',') || !Value(f.before) || !Take(u',') ||
+                !Value(f.after) || !Take(u']'))
+                return false;
+            fields.append(f);
+        } while (Take(u','));
+        return Take(u']') && AtEnd();
+    }
+
+private:
+    bool AtEnd() const { return m_i == m_s.size(); }
+    bool Take(char16_t c) {
+        if (m_i < m_s.size() && m_s[m_i] == c) {
+            ++m_i;
+            return true;
+        }
+        return false;
+    }
+    bool String(QString& out) {
+        if (!Take(u'"')) return false;
+        const qsizetype begin = m_i;
+        while (m_i < m_s.size() && m_s[m_i] != u'"' && m_s[m_i] != u'\\') ++m_i;
+        out = m_s.mid(begin, m_i - begin);
+        while (m_i < m_s.size() && m_s[m_i] == u'\\') {  // escapes are rare: the slow way from here
+            if (++m_i >= m_s.size()) return false;
+            const QChar e = m_s[m_i++];
+            switch (e.unicode()) {
+                case u'n': out += u'\n'; break;
+                case u'r': out += u'\r'; break;
+                case u't': out += u'\t'; break;
+                case u'b': out += u'\b'; break;
+                case u'f': out += u'\f'; break;
+                case u'u': {
+                    if (m_i + 4 > m_s.size()) return false;
+                    bool ok = false;
+                    const ushort code = m_s.mid(m_i, 4).toUShort(&ok, 16);
+                    if (!ok) return false;
+                    out += QChar(code);
+                    m_i += 4;
+                    break;
+                }
+                default: out += e; break;
+            }
+            const qsizetype from = m_i;
+            while (m_i < m_s.size() && m_s[m_i] != u'"' && m_s[m_i] != u'\\') ++m_i;
+            out += m_s.mid(from, m_i - from);
+        }
+        return Take(u'"');
+    }
+    bool Value(QString& out) {
+        if (m_i < m_s.size() && m_s[m_i] == u'"') return String(out);
+        if (m_s.mid(m_i, 4) == u"null") {
+            m_i += 4;
+            out.clear();
+            return true;
+        }
+        const qsizetype begin = m_i;
+        while (m_i < m_s.size() && m_s[m_i] != u',' && m_s[m_i] != u']') ++m_i;
+        bool ok = false;
+        const double number = m_s.mid(begin, m_i - begin).toDouble(&ok);
+        if (!ok) return false;
+        out = QString::number(number, 'g', 17);
+        return true;
+    }
+
+    const QString& m_s;
+    qsizetype m_i;
+};
+
+}  // namespace
+
 QList<AuditField> DecodeAuditChanges(const QString& changes) {
+    QList<AuditField> fields;
+    if (ChangesReader(changes).Read(fields)) return fields;
+    fields.clear();
     auto text = [](const QJsonValue& v) {
         if (v.isDouble()) return QString::number(v.toDouble(), 'g', 17);
         return v.toString();  // "" for null
     };
-    QList<AuditField> fields;
     const QJsonArray rows = QJsonDocument::fromJson(changes.toUtf8()).array();
     for (const QJsonValue& row : rows) {
         const QJsonArray triple = row.toArray();
-        if (triple.size() == 3)
-            fields.append({triple.at(0).toString(), text(triple.at(1)), text(triple.at(2))});
+        if (triple.size() == 3) fields.append({triple.at(0).toString(), text(triple.at(1)), text(triple.at(2))});
     }
     return fields;
 }
@@ -297,6 +474,14 @@ QList<AuditEntry> AuditEntries(Database& db, const AuditFilter& filter) {
         sql += QStringLiteral(" AND apid=?");
         values << filter.pid;
     }
+    if (!filter.patientName.isEmpty()) {
+        sql += QStringLiteral(" AND apname LIKE ? ESCAPE '\\'");
+        QString part = filter.patientName;
+        part.replace(u'\\', QStringLiteral("\\\\"))
+            .replace(u'%', QStringLiteral("\\%"))
+            .replace(u'_', QStringLiteral("\\_"));
+        values << u'%' + part + u'%';
+    }
     if (!filter.table.isEmpty()) {
         sql += QStringLiteral(" AND atable=?");
         values << filter.table;
@@ -304,6 +489,7 @@ QList<AuditEntry> AuditEntries(Database& db, const AuditFilter& filter) {
     sql += QStringLiteral(" ORDER BY aid DESC LIMIT ?");
     values << filter.limit;
     const Rows rows = db.QueryNative(sql, values);
+    ValueFormats formats(db);
     QList<AuditEntry> entries;
     entries.reserve(rows.Count());
     for (int r = 0; r < rows.Count(); ++r) {
@@ -319,6 +505,10 @@ QList<AuditEntry> AuditEntries(Database& db, const AuditFilter& filter) {
         e.patientName = rows.Value(r, 8).toString();
         e.action = rows.Value(r, 9).toString();
         e.fields = DecodeAuditChanges(rows.Value(r, 10).toString());
+        for (AuditField& f : e.fields) {
+            f.before = formats.Text(e.table, f.name, f.before);
+            f.after = formats.Text(e.table, f.name, f.after);
+        }
         entries.append(e);
     }
     return entries;

@@ -63,12 +63,27 @@ struct AuditFilter {
     QDateTime to;
     QString userName;
     qint64 pid = 0;
+    QString patientName;  // a part of the name, letter case ignored
     QString table;
     int limit = 5000;
 };
 
-// The rows the filter lets through, newest first.
+// The rows the filter lets through, newest first, their values as a reader sees them (dates as
+// dates, money as money).
 QList<AuditEntry> AuditEntries(Database& db, const AuditFilter& filter);
+
+// The kinds of record the trail holds, by table, with the name a reader knows them by.
+struct AuditKind {
+    QString table;
+    QString label;
+};
+QList<AuditKind> AuditKinds();
+QString AuditKindLabel(const QString& table);  // the table's own name for one not listed
+
+// The history a reader is shown: one line per changed field (an entry without fields is one line),
+// columns n, when, user, workstation, kind, patient, action, field, before, after.
+struct Rows;
+Rows AuditPrintRows(const QList<AuditEntry>& entries);
 
 // The changed fields a row stores, in the order written.
 QList<AuditField> DecodeAuditChanges(const QString& changes);

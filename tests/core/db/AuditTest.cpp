@@ -39,7 +39,7 @@ protected:
 };
 
 // Each statement below, made through plain SQL on the program's connection, leaves exactly the rows
-// listed: table, key, patient, action and the changed fields (old > new).
+// listed: table, key, patient, action and the changed fields (old > new) as a reader sees them.
 TEST_F(AuditTest, EveryChangeOfARecordLeavesItsRow) {
     struct Case {
         const char* sql;
@@ -47,34 +47,35 @@ TEST_F(AuditTest, EveryChangeOfARecordLeavesItsRow) {
     };
     const Case cases[] = {
         {"INSERT INTO pac(pid,pname,uid,tel) VALUES(5,\"Дем'яненко Ольга\",7,\"123\")",
-         {"pac 5 5 додано | pid:>5 pname:>Дем'яненко Ольга uid:>7 arch:>0 selo:>0 tel:>123"}},
+         {"pac 5 5 додано | pid:>5 pname:>Дем'яненко Ольга uid:>7 arch:>0 selo:>ні tel:>123"}},
         {"UPDATE pac SET tel=\"456\", diagnoz=\"карієс\" WHERE pid=5",
          {"pac 5 5 змінено | tel:123>456 diagnoz:>карієс"}},
         {"UPDATE pac SET tel=\"456\" WHERE pid=5", {}},  // nothing changed, nothing written
         {"INSERT INTO vidv(vid,pid,vdate,diag,sum) VALUES(10,5,#11/05/2026#,\"пульпіт\",250)",
-         {"vidv 10 5 додано | vid:>10 pid:>5 vdate:>46331 perv:>0 diag:>пульпіт sum:>250"}},
-        {"UPDATE vidv SET sum=300 WHERE vid=10", {"vidv 10 5 змінено | sum:250>300"}},
+         {"vidv 10 5 додано | vid:>10 pid:>5 vdate:>05.11.2026 perv:>ні diag:>пульпіт sum:>250,00"}},
+        {"UPDATE vidv SET sum=300 WHERE vid=10", {"vidv 10 5 змінено | sum:250,00>300,00"}},
         {"INSERT INTO zvit(zid,vid,fid,cnt) VALUES(3,10,51,2)",
          {"zvit 3 5 додано | zid:>3 vid:>10 fid:>51 cnt:>2"}},
         {"INSERT INTO payments(payid,pid,pcnt,znyzhka,pdat) VALUES(4,5,300,0,#11/05/2026#)",
-         {"payments 4 5 додано | payid:>4 pid:>5 pcnt:>300 znyzhka:>0 pdat:>46331"}},
+         {"payments 4 5 додано | payid:>4 pid:>5 pcnt:>300,00 znyzhka:>0,00 pdat:>05.11.2026"}},
         {"DELETE FROM payments WHERE payid=4",
-         {"payments 4 5 видалено | payid:4> pid:5> pcnt:300> znyzhka:0> pdat:46331>"}},
+         {"payments 4 5 видалено | payid:4> pid:5> pcnt:300,00> znyzhka:0,00> pdat:05.11.2026>"}},
         {"INSERT INTO napr(nid,npid,nuid,ond) VALUES(8,5,7,#11/06/2026#)",
-         {"napr 8 5 додано | nid:>8 npid:>5 nuid:>7 ond:>46332"}},
-        {"UPDATE napr SET ond=#11/09/2026# WHERE nid=8", {"napr 8 5 змінено | ond:46332>46335"}},
+         {"napr 8 5 додано | nid:>8 npid:>5 nuid:>7 ond:>06.11.2026"}},
+        {"UPDATE napr SET ond=#11/09/2026# WHERE nid=8", {"napr 8 5 змінено | ond:06.11.2026>09.11.2026"}},
         {"INSERT INTO nagad(nagid,pid,txt,dat,done,uid) VALUES(2,0,\"Замовити плівку\",#11/06/2026#,0,7)",
-         {"nagad 2 0 додано | nagid:>2 pid:>0 txt:>Замовити плівку dat:>46332 done:>0 uid:>7"}},
+         {"nagad 2 0 додано | nagid:>2 pid:>0 txt:>Замовити плівку dat:>06.11.2026 done:>ні uid:>7"}},
         {"INSERT INTO users(uid,uname,upass) VALUES(9,\"Коваль\",\"ABC\")",
-         {"users 9 0 додано | uid:>9 uname:>Коваль allreg:>0 ctrlviz:>0 rep:>0 medit:>0 vedit:>0 pvis:>1"}},
+         {"users 9 0 додано | uid:>9 uname:>Коваль allreg:>ні ctrlviz:>ні rep:>ні medit:>ні vedit:>ні "
+          "pvis:>так"}},
         {"UPDATE users SET upass=\"DEF\", allreg=True WHERE uid=9",  // a password change says only that
-         {"users 9 0 змінено | upass:>змінено allreg:0>1"}},
+         {"users 9 0 змінено | upass:>змінено allreg:ні>так"}},
         {"DELETE FROM pac WHERE pid=5",
-         {"pac 5 5 видалено | pid:5> pname:Дем'яненко Ольга> uid:7> arch:0> selo:0> tel:456> "
+         {"pac 5 5 видалено | pid:5> pname:Дем'яненко Ольга> uid:7> arch:0> selo:ні> tel:456> "
           "diagnoz:карієс>"}},
         // The patient is gone; the rows of his visit still carry his name.
         {"DELETE FROM vidv WHERE pid=5",
-         {"vidv 10 5 видалено | vid:10> pid:5> vdate:46331> perv:0> diag:пульпіт> sum:300>"}},
+         {"vidv 10 5 видалено | vid:10> pid:5> vdate:05.11.2026> perv:ні> diag:пульпіт> sum:300,00>"}},
     };
     for (const Case& c : cases) {
         const qint64 before = Last();
@@ -179,6 +180,18 @@ TEST_F(AuditTest, ReadingAHistoryIsWrittenAndFiltersSelect) {
     EXPECT_EQ(AuditEntries(db, filter).size(), 2);
     filter.table = QStringLiteral("vidv");
     EXPECT_EQ(AuditEntries(db, filter).size(), 0);
+    filter = {};
+    filter.patientName = QStringLiteral("натю");
+    EXPECT_EQ(AuditEntries(db, filter).size(), 2);
+    filter.patientName = QStringLiteral("%");
+    EXPECT_EQ(AuditEntries(db, filter).size(), 0) << "a typed % is a letter";
+
+    const Rows printed = AuditPrintRows(card);
+    ASSERT_EQ(printed.Count(), 5) << "the viewing alone, then a line per field the card was added with";
+    EXPECT_EQ(printed.Value(0, "action").toString(), "переглянуто");
+    EXPECT_EQ(printed.Value(1, "kind").toString(), "Картка пацієнта");
+    EXPECT_EQ(printed.Value(2, "field").toString(), "pname");
+    EXPECT_EQ(printed.Value(2, "after").toString(), "Гнатюк");
     filter = {};
     filter.from = QDateTime::currentDateTime().addSecs(3600);
     EXPECT_EQ(AuditEntries(db, filter).size(), 0);
