@@ -160,6 +160,22 @@ TEST_F(AuditTest, ChainNamesTheFirstAlteredInsertedOrRemovedRow) {
     }
 }
 
+// Two workstations on one file: each change takes the file's write lock with its row, so the rows of
+// both interleave in one unbroken chain, each under its own user.
+TEST_F(AuditTest, TwoWorkstationsWritingOneFileKeepOneChain) {
+    Database other;
+    other.Open(Path("data/data.base"));
+    SetAuditActor(other, 8, QStringLiteral("Коваль"), QStringLiteral("крісло-3"));
+    db.Exec("INSERT INTO pac(pid,pname) VALUES(1,\"Бондар\")");
+    for (int i = 0; i < 20; ++i)
+        (i % 2 ? db : other).Exec("UPDATE pac SET tel=\"" + QString::number(i) + "\" WHERE pid=1");
+    EXPECT_EQ(FirstBrokenAuditRow(db), 0);
+    AuditFilter filter;
+    filter.userName = QStringLiteral("Коваль");
+    EXPECT_EQ(AuditEntries(other, filter).size(), 10);
+    EXPECT_EQ(AuditEntries(db, {}).size(), 21);
+}
+
 TEST_F(AuditTest, ReadingAHistoryIsWrittenAndFiltersSelect) {
     db.Exec("INSERT INTO pac(pid,pname) VALUES(1,\"Бондар\")");
     db.Exec("INSERT INTO pac(pid,pname) VALUES(2,\"Гнатюк\")");
