@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/Errors.h"
@@ -17,6 +19,7 @@ namespace {
 
 constexpr const char* kDefaultBin = "/usr/lib/postgresql/15/bin";
 constexpr const char* kUser = "orvex";
+constexpr const char* kTemplate = "orvex_template";
 
 QString ShellQuote(const QString& s) {
     QString q = s;
@@ -24,14 +27,42 @@ QString ShellQuote(const QString& s) {
     return u'\'' + q + u'\'';
 }
 
+bool Running(const QString& folder) {
+    return QFileInfo::exists(folder + QStringLiteral("/.s.PGSQL.5432"));
+}
+
 }  // namespace
 
 ServerCluster& ServerCluster::Get() {
-    static ServerCluster* cluster = new ServerCluster();  // stopped by its atexit hook, not a destructor
+    static ServerCluster* cluster = new ServerCluster();  // stopped at exit by its hook, not a destructor
     return *cluster;
 }
 
 ServerCluster::ServerCluster() {
+    if (!FindPrograms()) return;
+    const QString shared = QString::fromLocal8Bit(qgetenv("ORVEX_PG_CLUSTER"));
+    if (!shared.isEmpty() && Running(shared)) {
+        m_folder = shared;
+        m_shared = true;
+        return;
+    }
+    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/orvex-pg-XXXXXX"));
+    if (!::mkdtemp(pattern.data())) {
+        m_error = QStringLiteral("cannot make a folder for the test cluster in %1").arg(QDir::tempPath());
+        return;
+    }
+    if (!Start(QFile::decodeName(pattern))) return;
+    // Stopped when this executable ends; if it dies instead, a watcher stops it.
+    std::atexit([] { ServerCluster::Get().Stop(); });
+    const QString watcher =
+        QStringLiteral("while kill -0 %1 2>/dev/null; do sleep 1; done; %2 %3/pg_ctl -D %4/data -m immediate stop "
+                       ">/dev/null 2>&1; rm -rf %4")
+            .arg(QString::number(::getpid()), m_asNobody ? QStringLiteral("runuser -u nobody --") : QString(), m_bin,
+                 ShellQuote(m_folder));
+    QProcess::startDetached(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), watcher});
+}
+
+bool ServerCluster::FindPrograms() {
     const QByteArray bin = qgetenv("ORVEX_PG_BIN");
     m_bin = bin.isEmpty() ? QString::fromLatin1(kDefaultBin) : QString::fromLocal8Bit(bin);
     for (const char* program : {"initdb", "pg_ctl", "postgres", "psql"}) {
@@ -40,10 +71,10 @@ ServerCluster::ServerCluster() {
             m_error = QStringLiteral("PostgreSQL 15 is not installed (%1 is missing; scripts/setup.sh installs "
                                      "postgresql-15): the server engine's tests are skipped")
                           .arg(path);
-            return;
+            return false;
         }
     }
-    Start();
+    return true;
 }
 
 QString ServerCluster::Run(const QString& command) const {
@@ -58,57 +89,72 @@ QString ServerCluster::Run(const QString& command) const {
     return output.isEmpty() ? QStringLiteral("failed: ") + command : output;
 }
 
-void ServerCluster::Start() {
-    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/orvex-pg-XXXXXX"));
-    if (!::mkdtemp(pattern.data())) {
-        m_error = QStringLiteral("cannot make a folder for the test cluster in %1").arg(QDir::tempPath());
-        return;
-    }
-    m_folder = QFile::decodeName(pattern);
+bool ServerCluster::Start(const QString& folder) {
+    m_folder = folder;
+    QDir().mkpath(folder);
     // initdb refuses to run as root: the cluster then belongs to `nobody`.
     if (::geteuid() == 0) {
         const passwd* nobody = ::getpwnam("nobody");
-        if (!nobody || ::chown(pattern.constData(), nobody->pw_uid, nobody->pw_gid) != 0) {
+        if (!nobody || ::chown(QFile::encodeName(folder).constData(), nobody->pw_uid, nobody->pw_gid) != 0) {
             m_error = QStringLiteral("running as root, and the folder of the test cluster cannot be given to the "
-                                     "user nobody");
-            return;
+                                     "user nobody: ") +
+                      folder;
+            return false;
         }
         m_asNobody = true;
     }
-    const QString data = m_folder + QStringLiteral("/data");
-    QString failure = Run(QStringLiteral("%1/initdb -D %2 -U %3 -A trust -E UTF8 --locale=C.UTF-8 -N >%4/initdb.log 2>&1 "
-                                         "|| { cat %4/initdb.log; exit 1; }")
-                              .arg(m_bin, ShellQuote(data), QString::fromLatin1(kUser), ShellQuote(m_folder)));
+    QString failure = Run(QStringLiteral("%1/initdb -D %2/data -U %3 -A trust -E UTF8 --locale=C.UTF-8 -N "
+                                         ">%2/initdb.log 2>&1 || { cat %2/initdb.log; exit 1; }")
+                              .arg(m_bin, ShellQuote(m_folder), QString::fromLatin1(kUser)));
     if (failure.isEmpty()) {
         // Only the socket in the folder; durability does not matter for a test cluster.
-        failure = Run(QStringLiteral("%1/pg_ctl -D %2 -l %3/server.log -w -t 60 -o %4 start >/dev/null || { cat "
-                                     "%3/server.log; exit 1; }")
-                          .arg(m_bin, ShellQuote(data), ShellQuote(m_folder),
+        failure = Run(QStringLiteral("%1/pg_ctl -D %2/data -l %2/server.log -w -t 60 -o %3 start >/dev/null || "
+                                     "{ cat %2/server.log; exit 1; }")
+                          .arg(m_bin, ShellQuote(m_folder),
                                ShellQuote(QStringLiteral("-k %1 -c listen_addresses= -F -c full_page_writes=off")
                                               .arg(m_folder))));
     }
     if (!failure.isEmpty()) {
         m_error = QStringLiteral("the test cluster did not start: ") + failure;
         Stop();
-        return;
+        return false;
     }
-    // Stopped when this executable ends; if it dies instead, a watcher stops it.
-    std::atexit([] { ServerCluster::Get().Stop(); });
-    const QString watcher = QStringLiteral("while kill -0 %1 2>/dev/null; do sleep 1; done; %2 %3/pg_ctl -D %4 -m immediate "
-                                           "stop >/dev/null 2>&1; rm -rf %5")
-                                .arg(QString::number(::getpid()), m_asNobody ? QStringLiteral("runuser -u nobody --") : QString(),
-                                     m_bin, ShellQuote(data), ShellQuote(m_folder));
-    QProcess::startDetached(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), watcher});
+    return true;
 }
 
 void ServerCluster::Stop() {
-    if (m_folder.isEmpty()) return;
+    if (m_folder.isEmpty() || m_shared) return;
     // Plain system(): this runs at exit too, when Qt's application object is gone.
     const QString stop = QStringLiteral("%1 %2/pg_ctl -D %3/data -m immediate stop >/dev/null 2>&1; rm -rf %3")
                              .arg(m_asNobody ? QStringLiteral("runuser -u nobody --") : QString(), m_bin,
                                   ShellQuote(m_folder));
     [[maybe_unused]] const int rc = std::system(stop.toLocal8Bit().constData());
     m_folder.clear();
+}
+
+int ServerCluster::Manage(const QString& request) {
+    const QString action = request.section(u':', 0, 0);
+    const QString folder = request.section(u':', 1);
+    if ((action != u"start" && action != u"stop") || !QDir::isAbsolutePath(folder)) {
+        std::fprintf(stderr, "usage: --orvex-pg-cluster=start:FOLDER | --orvex-pg-cluster=stop:FOLDER\n");
+        return 2;
+    }
+    ServerCluster cluster{Bare{}};
+    if (!cluster.FindPrograms()) {
+        std::printf("%s\n", cluster.m_error.toLocal8Bit().constData());
+        return 0;
+    }
+    // A cluster left by a run that was killed is stopped first.
+    cluster.m_folder = folder;
+    cluster.m_asNobody = ::geteuid() == 0;
+    if (QFileInfo::exists(folder)) cluster.Stop();
+    if (action == u"stop") return 0;
+    if (!cluster.Start(folder)) {
+        std::printf("%s\n", cluster.m_error.toLocal8Bit().constData());
+        return 1;
+    }
+    std::printf("test cluster started in %s\n", folder.toLocal8Bit().constData());
+    return 0;
 }
 
 QString ServerCluster::ConnInfo(const QString& database) const {
@@ -127,20 +173,36 @@ bool ServerCluster::Admin(const QString& sql, const QString& database) const {
 QString ServerCluster::NewDatabase(bool empty) {
     if (!Available()) return {};
     if (!empty && !m_templateMade) {
-        // The program makes its tables on the first database; the others are copies of it.
-        if (!Admin(QStringLiteral("CREATE DATABASE orvex_template TEMPLATE template0"))) return {};
-        try {
-            Database db;
-            db.OpenServer(ConnInfo(QStringLiteral("orvex_template")));
-        } catch (const DbError& e) {
-            m_error = QStringLiteral("the program could not make its tables on the test cluster: ") + e.text() +
-                      u' ' + e.explanation();
+        // The program makes its tables on the first database; the others are copies of it. The
+        // tests of a shared cluster may run side by side: one makes it, the others wait.
+        QLockFile lock(m_folder + QStringLiteral("/template.lock"));
+        lock.setStaleLockTime(0);
+        if (!lock.lock()) {
+            m_error = QStringLiteral("cannot lock the test cluster's template");
             return {};
+        }
+        const QString made = m_folder + QStringLiteral("/template.made");
+        if (!QFileInfo::exists(made)) {
+            if (!Admin(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(QString::fromLatin1(kTemplate)))) {
+                m_error = QStringLiteral("cannot make a database on the test cluster");
+                return {};
+            }
+            try {
+                Database db;
+                db.OpenServer(ConnInfo(QString::fromLatin1(kTemplate)));
+            } catch (const DbError& e) {
+                m_error = QStringLiteral("the program could not make its tables on the test cluster: ") + e.text() +
+                          u' ' + e.explanation();
+                return {};
+            }
+            QFile marker(made);
+            if (!marker.open(QIODevice::WriteOnly)) return {};
         }
         m_templateMade = true;
     }
-    const QString name = QStringLiteral("test%1").arg(++m_next);
-    const QString from = empty ? QStringLiteral("template0") : QStringLiteral("orvex_template");
+    // Named after the process as well: the tests of a shared cluster run in several.
+    const QString name = QStringLiteral("test%1_%2").arg(::getpid()).arg(++m_next);
+    const QString from = empty ? QStringLiteral("template0") : QString::fromLatin1(kTemplate);
     if (!Admin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(name, from))) return {};
     return ConnInfo(name);
 }
