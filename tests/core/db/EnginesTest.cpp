@@ -203,6 +203,27 @@ TEST_F(ServerTest, RefusesADatabaseOfOtherTablesAndAFailedConnection) {
     EXPECT_FALSE(foreign.IsOpen());
 }
 
+// A user who may not make the collations on a database that lacks them is told which one is
+// missing and what the server needs, with the server's own words under the details.
+TEST_F(ServerTest, NamesTheCollationItCannotMake) {
+    test::ServerCluster& cluster = test::ServerCluster::Get();
+    const QString conninfo = cluster.NewDatabase(true);
+    const QString name = conninfo.section(QStringLiteral("dbname="), 1);
+    ASSERT_TRUE(cluster.Admin(QStringLiteral(
+        "DO $$BEGIN CREATE ROLE clerk LOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END$$")));
+    Database clerk;
+    try {
+        clerk.OpenServer(conninfo + " user=clerk");
+        ADD_FAILURE() << "opened without the collations";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.explanation().contains("«uk-UA-u-ks-level2»")) << e.explanation().toStdString();
+        EXPECT_TRUE(e.explanation().contains("ICU")) << e.explanation().toStdString();
+        EXPECT_TRUE(e.text().contains("permission denied")) << e.text().toStdString();
+    }
+    EXPECT_FALSE(clerk.IsOpen());
+    cluster.DropDatabase(name);
+}
+
 // A new database gets the program's tables and the shipped rows, made by the program itself.
 TEST_F(ServerTest, MakesItsTablesOnAnEmptyDatabase) {
     test::EngineDatabase empty;
