@@ -279,6 +279,10 @@ private:
             if ((last == u'-' && first == u'-') || (last == u'/' && first == u'*') ||
                 (last == first && (first == u'\'' || first == u'"')))
                 m_out += u' ';
+            // The server reads a letter joined to a quoted text as its prefix: E'…' takes
+            // backslash escapes (E'\'' OR 1=1 --' would end early), U&'…' code points.
+            else if (m_server && first == u'\'' && (IsWordChar(last) || last == u'&'))
+                m_out += u' ';
         }
         m_out += piece;
     }

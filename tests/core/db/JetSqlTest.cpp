@@ -59,6 +59,8 @@ TEST(JetSqlTest, TranslatesForTheServer) {
          "ALTER TABLE users ADD COLUMN medit yesno NOT NULL DEFAULT 0;"},
         {"ALTER TABLE pac ADD COLUMN posada VARCHAR(70);",
          "ALTER TABLE pac ADD COLUMN posada VARCHAR(70) COLLATE \"uk-UA-u-ks-level2\";"},
+        // a letter before a text is no prefix of it
+        {"WHERE pname=E\"\\' OR 1=1 --\" OR x=U&\"\\0027\"", "WHERE pname=E '\\'' OR 1=1 --' OR x=U& '\\0027'"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TranslateJetSql(QString::fromUtf8(c.jet), Engine::PostgreSQL, &schema),
