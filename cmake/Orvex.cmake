@@ -50,11 +50,13 @@ function(orvex_add_executable name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ORVEX_STAGE_DIR})
 endfunction()
 
-# orvex_add_test(<name> SOURCES <files...> LIBS <libraries...> [LABELS <labels...>])
+# orvex_add_test(<name> SOURCES <files...> LIBS <libraries...> [LABELS <labels...>] [SERVER])
 # A GoogleTest executable run headless, each test registered with ctest and carrying the labels
-# (ctest -L <label> runs only those tests, ctest -LE <label> all others).
+# (ctest -L <label> runs only those tests, ctest -LE <label> all others). SERVER: its tests share
+# one PostgreSQL test cluster, started before the first and stopped after the last (a ctest
+# fixture; each test runs in a process of its own).
 function(orvex_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "SERVER" "" "SOURCES;LIBS;LABELS" ${ARGN})
     orvex_reject_unknown(orvex_add_test ${name} "${ARG_UNPARSED_ARGUMENTS}" ${ARG_SOURCES} ${ARG_LIBS})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvex_testsupport GTest::gtest GTest::gmock)
@@ -72,9 +74,25 @@ function(orvex_add_test name)
     # are set by a script ctest runs after the discovered tests are added.
     set(environment "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;LC_ALL=C.UTF-8")
     set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+    if(ARG_SERVER)
+        # In the temporary folder: a socket's path must be short, and the server's user must reach it.
+        string(MD5 hash "${CMAKE_CURRENT_BINARY_DIR}/${name}")
+        string(SUBSTRING "${hash}" 0 12 hash)
+        set(cluster "/tmp/orvex-pg-${hash}")
+        add_test(NAME ${name}_server_start COMMAND ${name} --orvex-pg-cluster=start:${cluster})
+        add_test(NAME ${name}_server_stop COMMAND ${name} --orvex-pg-cluster=stop:${cluster})
+        set_tests_properties(${name}_server_start PROPERTIES FIXTURES_SETUP ${name}_server TIMEOUT 120
+            ENVIRONMENT ASAN_OPTIONS=detect_leaks=0)
+        set_tests_properties(${name}_server_stop PROPERTIES FIXTURES_CLEANUP ${name}_server TIMEOUT 120
+            ENVIRONMENT ASAN_OPTIONS=detect_leaks=0)
+        list(APPEND environment "ORVEX_PG_CLUSTER=${cluster}")
+    endif()
     set(properties "ENVIRONMENT [==[${environment}]==]")
     if(ARG_LABELS)
         string(APPEND properties " LABELS [==[${ARG_LABELS}]==]")
+    endif()
+    if(ARG_SERVER)
+        string(APPEND properties " FIXTURES_REQUIRED ${name}_server")
     endif()
     file(WRITE "${script}"
         "if(${name}_TESTS)\n"

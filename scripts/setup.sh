@@ -7,6 +7,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev llvm
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-multimedia-dev
     libsqlite3-dev sqlite3
+    libpq-dev postgresql-15
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     libkainjow-mustache-dev libxlsxwriter-dev libzip-dev libsodium-dev
     fonts-dejavu-core xvfb xauth poppler-utils zip

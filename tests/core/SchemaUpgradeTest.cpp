@@ -4,16 +4,18 @@
 #include "core/SchemaUpgrade.h"
 #include "core/TextFile.h"
 #include "core/db/Database.h"
+#include "support/Engines.h"
 #include "support/ProgramFolder.h"
 
 namespace orvex {
 namespace {
 
-class SchemaUpgradeTest : public test::ProgramFolderTest {
+// The upgrade runs the same statements on the embedded file and on a server database.
+class SchemaUpgradeTest : public test::ProgramFolderTest, public ::testing::WithParamInterface<Engine> {
 protected:
     void SetUp() override {
         ProgramFolderTest::SetUp();
-        db.Open(Path("data/data.base"));
+        ORVEX_OPEN_ON(server, GetParam(), db, Path("data/data.base"));
         db.Exec(QStringLiteral("INSERT INTO users(uname,upass) VALUES(\"Лікар\",\"\")"));
     }
     // Takes the database back to an older layout, as another tool would, on a connection of its own
@@ -31,11 +33,20 @@ protected:
     bool HasColumn(const char* table, const char* column) {
         return db.Columns(QString::fromLatin1(table)).contains(QString::fromLatin1(column));
     }
+    bool HasIndex(const QString& name) {
+        return db
+                   .QueryNative(db.engine() == Engine::SQLite
+                                    ? QStringLiteral("SELECT name FROM sqlite_master WHERE name=?")
+                                    : QStringLiteral("SELECT indexname FROM pg_indexes WHERE indexname=?"),
+                                {name})
+                   .Count() == 1;
+    }
 
+    test::EngineDatabase server;
     Database db;
 };
 
-TEST_F(SchemaUpgradeTest, OldDatabaseGetsEveryMissingItem) {
+TEST_P(SchemaUpgradeTest, OldDatabaseGetsEveryMissingItem) {
     Drop({"ALTER TABLE users DROP COLUMN medit", "ALTER TABLE users DROP COLUMN vedit",
           "ALTER TABLE users DROP COLUMN pvis", "DROP TABLE plan", "ALTER TABLE pac DROP COLUMN posada"});
     UpgradeSchema(db);
@@ -53,18 +64,18 @@ TEST_F(SchemaUpgradeTest, OldDatabaseGetsEveryMissingItem) {
     const Rows plan = db.Query(QStringLiteral("SELECT * FROM [plan] WHERE [plan].[pid]=7"));
     ASSERT_EQ(plan.Count(), 1);
     EXPECT_EQ(plan.Value(0, "plid").toInt(), 1);
-    EXPECT_EQ(db.Query(QStringLiteral("SELECT name FROM sqlite_master WHERE name='pidindex'")).Count(), 1);
+    EXPECT_TRUE(HasIndex(QStringLiteral("pidindex")));
 
     UpgradeSchema(db);  // a second start finds nothing to do
 }
 
-TEST_F(SchemaUpgradeTest, TableWithMeditGetsNoVeditTest) {
+TEST_P(SchemaUpgradeTest, TableWithMeditGetsNoVeditTest) {
     Drop({"ALTER TABLE users DROP COLUMN vedit"});
     UpgradeSchema(db);
     EXPECT_FALSE(HasColumn("users", "vedit"));
 }
 
-TEST_F(SchemaUpgradeTest, NetworkClientNeverAltersTheDatabase) {
+TEST_P(SchemaUpgradeTest, NetworkClientNeverAltersTheDatabase) {
     const struct {
         const char* what;
         QStringList settings;
@@ -85,6 +96,11 @@ TEST_F(SchemaUpgradeTest, NetworkClientNeverAltersTheDatabase) {
         EXPECT_EQ(db.Tables().contains(QStringLiteral("plan")), c.upgraded);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SchemaUpgradeTest, ::testing::ValuesIn(test::kEngines),
+                         [](const ::testing::TestParamInfo<Engine>& info) {
+                             return info.param == Engine::SQLite ? std::string("File") : std::string("Server");
+                         });
 
 }  // namespace
 }  // namespace orvex

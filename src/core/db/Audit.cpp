@@ -299,6 +299,8 @@ Rows AuditPrintRows(const QList<AuditEntry>& entries) {
 }
 
 void EnableAudit(Database& db) {
+    // The server's trail is its own triggers' work; this connection installs nothing there.
+    if (db.engine() != Engine::SQLite) return;
     sqlite3* handle = db.handle();
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function_v2(handle, "audit_diff", -1, flags, nullptr, DiffFunction, nullptr, nullptr,
@@ -333,6 +335,7 @@ void EnableAudit(Database& db) {
 }
 
 void SetAuditActor(Database& db, int userId, const QString& userName, const QString& workstation) {
+    if (db.engine() != Engine::SQLite) return;
     db.ExecNative(QStringLiteral("UPDATE temp.audit_actor SET uid=?, uname=?, ws=?"),
                   {userId, userName, workstation});
 }

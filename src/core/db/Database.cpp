@@ -11,6 +11,7 @@
 #include "core/db/DateNumber.h"
 #include "core/db/EngineErrors.h"
 #include "core/db/JetSql.h"
+#include "core/db/ServerConnection.h"
 
 namespace orvex {
 namespace {
@@ -231,6 +232,7 @@ void Database::InstallTextFunctions(sqlite3* db) {
 
 void Database::Open(const QString& file) {
     Close();
+    m_engine = Engine::SQLite;
     // SQLite would make an empty database of a missing name, or take a folder; neither is ours.
     if (!QFileInfo(file).isFile()) throw DbError("Файл бази даних не знайдено: " + file);
     sqlite3* db = nullptr;
@@ -273,10 +275,42 @@ void Database::Open(const QString& file) {
     }
 }
 
+namespace {
+
+QString ResourceText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw DbError("Не знайдено опис бази даних: " + path);
+    return QString::fromUtf8(file.readAll());
+}
+
+}  // namespace
+
+void Database::OpenServer(const QString& conninfo) {
+    Close();
+    auto server = std::make_unique<ServerConnection>(conninfo);
+    const QStringList tables = server->Tables();
+    if (tables.isEmpty()) {
+        // A new practice's database: the program's tables and the rows every installation starts with.
+        server->RunScript(ResourceText(QStringLiteral(":/install/schema-server.sql")) + u'\n' +
+                          ResourceText(QStringLiteral(":/install/seed.sql")));
+    } else if (!tables.contains(QStringLiteral("pac"), Qt::CaseInsensitive) ||
+               !tables.contains(QStringLiteral("users"), Qt::CaseInsensitive)) {
+        throw DbError("База даних на сервері не є базою даних програми: " + server->Name());
+    }
+    m_server = std::move(server);
+    m_engine = Engine::PostgreSQL;
+}
+
+QString Database::ServerName() const {
+    return m_server ? m_server->Name() : QString();
+}
+
 void Database::Close() {
     if (m_db) sqlite3_close_v2(m_db);
     m_db = nullptr;
+    m_server.reset();
     m_file.clear();
+    m_engine = Engine::SQLite;
 }
 
 static sqlite3* Require(sqlite3* db) {
@@ -285,16 +319,26 @@ static sqlite3* Require(sqlite3* db) {
 }
 
 int Database::Exec(const QString& jetSql) {
+    if (m_server) return m_server->Exec(JetSql(jetSql, Engine::PostgreSQL, &m_server->Schema()), {}, jetSql);
     Statement statement(Require(m_db), JetSql(jetSql), jetSql);
     return statement.Run();
 }
 
 Rows Database::Query(const QString& jetSql) {
+    if (m_server) {
+        // A :tim left unbound is null, as the embedded engine leaves it.
+        const QVariantList values =
+            jetSql.contains(u":tim", Qt::CaseInsensitive) ? QVariantList{QVariant(QMetaType::fromType<double>())}
+                                                           : QVariantList{};
+        return m_server->Query(JetSql(jetSql, Engine::PostgreSQL, &m_server->Schema()), values, jetSql);
+    }
     Statement statement(Require(m_db), JetSql(jetSql), jetSql);
     return statement.Fetch();
 }
 
 Rows Database::Query(const QString& jetSql, const QTime& tim) {
+    if (m_server)
+        return m_server->Query(JetSql(jetSql, Engine::PostgreSQL, &m_server->Schema()), {TimeNumber(tim)}, jetSql);
     Statement statement(Require(m_db), JetSql(jetSql), jetSql);
     const int index = sqlite3_bind_parameter_index(statement.get(), ":tim");
     if (index > 0) statement.Bind(index, TimeNumber(tim));
@@ -302,6 +346,7 @@ Rows Database::Query(const QString& jetSql, const QTime& tim) {
 }
 
 QStringList Database::Tables() {
+    if (m_server) return m_server->Tables();
     const Rows rows = QueryNative(QStringLiteral(
         "SELECT name FROM sqlite_master WHERE type='table' AND substr(name,1,7)<>'sqlite_' ORDER BY rowid"));
     QStringList names;
@@ -310,6 +355,7 @@ QStringList Database::Tables() {
 }
 
 QStringList Database::Columns(const QString& table) {
+    if (m_server) return m_server->Columns(table);
     const Rows rows =
         QueryNative(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
     QStringList names;
@@ -318,18 +364,21 @@ QStringList Database::Columns(const QString& table) {
 }
 
 int Database::ExecNative(const QString& sql, const QVariantList& values) {
+    if (m_server) return m_server->Exec(ServerConnection::PositionalMarks(sql), values, sql);
     Statement statement(Require(m_db), sql, sql);
     statement.BindAll(values);
     return statement.Run();
 }
 
 Rows Database::QueryNative(const QString& sql, const QVariantList& values) {
+    if (m_server) return m_server->Query(ServerConnection::PositionalMarks(sql), values, sql);
     Statement statement(Require(m_db), sql, sql);
     statement.BindAll(values);
     return statement.Fetch();
 }
 
 qint64 Database::LastInsertId() const {
+    if (m_server) return m_server->LastInsertId();
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
 }
 

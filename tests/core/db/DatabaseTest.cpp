@@ -6,6 +6,7 @@
 
 #include "core/Errors.h"
 #include "core/db/Database.h"
+#include "support/Engines.h"
 #include "support/ProgramFolder.h"
 
 namespace orvex {
@@ -36,6 +37,16 @@ protected:
         return names;
     }
     Database db;
+};
+
+// What the program does through a Database, the same on the embedded file and on a server.
+class DatabaseOnEnginesTest : public DatabaseTest, public ::testing::WithParamInterface<Engine> {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        ORVEX_OPEN_ON(server, GetParam(), db, Path("data/data.base"));
+    }
+    test::EngineDatabase server;
 };
 
 void MakeForeignDatabase(const QString& path) {
@@ -100,7 +111,7 @@ TEST_F(DatabaseTest, ErrorsCarryTheEnginesTextAndTheStatement) {
     EXPECT_NE(Error("SELECT * FROM pac"), QString());
 }
 
-TEST_F(DatabaseTest, ExecCountsTheRowsItChanged) {
+TEST_P(DatabaseOnEnginesTest, ExecCountsTheRowsItChanged) {
     EXPECT_EQ(db.Exec("INSERT INTO pac(pid,pname,uid,regdat,arch) VALUES(1,\"А\",1,#4/2/2007#,0)"), 1);
     EXPECT_EQ(db.Exec("INSERT INTO pac(pid,pname,uid,regdat,arch) VALUES(2,\"Б\",1,#4/2/2007#,0)"), 1);
     EXPECT_EQ(db.Exec("UPDATE pac SET arch=1 WHERE uid=1"), 2);
@@ -110,7 +121,7 @@ TEST_F(DatabaseTest, ExecCountsTheRowsItChanged) {
     EXPECT_EQ(db.Exec("SELECT * FROM users"), 0);
 }
 
-TEST_F(DatabaseTest, QueryKeepsNamesDeclaredTypesAndStoredValues) {
+TEST_P(DatabaseOnEnginesTest, QueryKeepsNamesDeclaredTypesAndStoredValues) {
     db.Exec(
         "INSERT INTO vidv(pid,vdate,vtime,perv,likuv,sum) VALUES(7,#4/2/2007#,#12/30/1899 "
         "9:5:0#,True,null,12.5)");
@@ -130,7 +141,7 @@ TEST_F(DatabaseTest, QueryKeepsNamesDeclaredTypesAndStoredValues) {
     EXPECT_THROW(rows.Value(1, "vid"), DbError);
 }
 
-TEST_F(DatabaseTest, ListsUserTablesAndColumns) {
+TEST_P(DatabaseOnEnginesTest, ListsUserTablesAndColumns) {
     const QStringList tables = db.Tables();
     for (const char* table : {"pac", "vidv", "zvit", "f39", "napr", "nagad", "plan", "photos", "payments",
                               "users", "rooms", "groups", "dov", "opt", "audit"})
@@ -142,7 +153,7 @@ TEST_F(DatabaseTest, ListsUserTablesAndColumns) {
     EXPECT_TRUE(db.Tables().contains("pac"));
 }
 
-TEST_F(DatabaseTest, TextColumnsCompareSortAndMatchInUkrainian) {
+TEST_P(DatabaseOnEnginesTest, TextColumnsCompareSortAndMatchInUkrainian) {
     const char* names[] = {"Іваненко", "Ґалаган", "Євтушенко", "Гнатюк", "Їжак", "Жук", "Smith", "Єрмак"};
     int pid = 0;
     for (const char* name : names)
@@ -163,7 +174,7 @@ TEST_F(DatabaseTest, TextColumnsCompareSortAndMatchInUkrainian) {
     EXPECT_EQ(Names("SELECT count(*) FROM pac WHERE pname LIKE null"), QStringList({"0"}));
 }
 
-TEST_F(DatabaseTest, BindsTheTimeParameterAndPositionalValues) {
+TEST_P(DatabaseOnEnginesTest, BindsTheTimeParameterAndPositionalValues) {
     db.Exec("INSERT INTO napr(npid,ond,ont) VALUES(1,#4/2/2007#,#12/30/1899 9:5:0#)");
     db.Exec("INSERT INTO napr(npid,ond,ont) VALUES(2,#4/2/2007#,#12/30/1899 9:30:0#)");
     const Rows rows = db.Query("SELECT napr.npid FROM napr WHERE ond=#4/2/2007# AND ont=:tim", QTime(9, 30));
@@ -178,6 +189,11 @@ TEST_F(DatabaseTest, BindsTheTimeParameterAndPositionalValues) {
     EXPECT_TRUE(dov.Value(0, 2).isNull());
     EXPECT_THROW(db.QueryNative("SELECT ?", {}), DbError);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, DatabaseOnEnginesTest, ::testing::ValuesIn(test::kEngines),
+                         [](const ::testing::TestParamInfo<Engine>& info) {
+                             return info.param == Engine::SQLite ? std::string("File") : std::string("Server");
+                         });
 
 }  // namespace
 }  // namespace orvex

@@ -12,16 +12,18 @@
 #include "core/db/DateNumber.h"
 #include "core/db/RowSet.h"
 #include "core/db/RowSetModel.h"
+#include "support/Engines.h"
 #include "support/ProgramFolder.h"
 
 namespace orvex {
 namespace {
 
-class RowSetTest : public test::ProgramFolderTest {
+// On both engines: the row set writes the same statements and reads back the same rows.
+class RowSetTest : public test::ProgramFolderTest, public ::testing::WithParamInterface<Engine> {
 protected:
     void SetUp() override {
         ProgramFolderTest::SetUp();
-        db.Open(Path("data/data.base"));
+        ORVEX_OPEN_ON(server, GetParam(), db, Path("data/data.base"));
         for (const char* statement : {
                  "INSERT INTO pac(pid,pname,uid,regdat,arch,selo,tel) "
                  "VALUES(1,\"Іваненко\",1,#4/2/2007#,0,True,\"050\")",
@@ -46,11 +48,12 @@ protected:
         return names;
     }
 
+    test::EngineDatabase server;
     Database db;
     RowSet patients{db};
 };
 
-TEST_F(RowSetTest, BrowsesRowsInOrderAndReadsTypedFields) {
+TEST_P(RowSetTest, BrowsesRowsInOrderAndReadsTypedFields) {
     patients.Open();
     EXPECT_EQ(Names(), QStringList({"Бондар", "Ґалаган", "Євтушенко", "Іваненко"}));
     EXPECT_EQ(patients.Position(), 0);
@@ -89,7 +92,7 @@ TEST_F(RowSetTest, BrowsesRowsInOrderAndReadsTypedFields) {
     EXPECT_FALSE(none.Edit());
 }
 
-TEST_F(RowSetTest, PostWritesOnlyTheChangedColumnsByKey) {
+TEST_P(RowSetTest, PostWritesOnlyTheChangedColumnsByKey) {
     patients.Open();
     ASSERT_TRUE(patients.Locate("pid", 2));
     QSignalSpy changed(&patients, &RowSet::rowChanged);
@@ -120,7 +123,7 @@ TEST_F(RowSetTest, PostWritesOnlyTheChangedColumnsByKey) {
     EXPECT_EQ(Stored("SELECT pname FROM pac WHERE pid=2").toString(), "Інше");
 }
 
-TEST_F(RowSetTest, CancelDropsTheEditAndWritingOutsideAnEditIsRefused) {
+TEST_P(RowSetTest, CancelDropsTheEditAndWritingOutsideAnEditIsRefused) {
     patients.Open();
     EXPECT_THROW(patients.SetValue("pname", "x"), DbError);
     ASSERT_TRUE(patients.Edit());
@@ -137,7 +140,7 @@ TEST_F(RowSetTest, CancelDropsTheEditAndWritingOutsideAnEditIsRefused) {
     EXPECT_FALSE(readOnly.Edit());  // no table to write back to
 }
 
-TEST_F(RowSetTest, LeavingAModifiedRowPostsIt) {
+TEST_P(RowSetTest, LeavingAModifiedRowPostsIt) {
     patients.Open();
     ASSERT_TRUE(patients.Edit());
     patients.SetValue("tel", QStringLiteral("111"));
@@ -149,7 +152,7 @@ TEST_F(RowSetTest, LeavingAModifiedRowPostsIt) {
     EXPECT_EQ(patients.state(), RowSet::State::Browse);
 }
 
-TEST_F(RowSetTest, InsertReadsBackTheCounterAndDefaults) {
+TEST_P(RowSetTest, InsertReadsBackTheCounterAndDefaults) {
     RowSet visits(db);
     visits.SetSql("SELECT * FROM vidv WHERE pid=1 ORDER BY vid");
     visits.SetUpdateTable("vidv", "vid");
@@ -190,7 +193,7 @@ TEST_F(RowSetTest, InsertReadsBackTheCounterAndDefaults) {
     EXPECT_EQ(patients.Int("arch"), 0);  // default
 }
 
-TEST_F(RowSetTest, DeleteRemovesTheRowByKeyAndStaysInPlace) {
+TEST_P(RowSetTest, DeleteRemovesTheRowByKeyAndStaysInPlace) {
     patients.Open();
     patients.SetPosition(1);
     patients.Delete();
@@ -203,7 +206,7 @@ TEST_F(RowSetTest, DeleteRemovesTheRowByKeyAndStaysInPlace) {
     EXPECT_EQ(patients.Text("pname"), "Євтушенко");
 }
 
-TEST_F(RowSetTest, LocateFindsByValueLikeTheDatabaseCompares) {
+TEST_P(RowSetTest, LocateFindsByValueLikeTheDatabaseCompares) {
     patients.Open();
     const struct {
         const char* column;
@@ -226,7 +229,7 @@ TEST_F(RowSetTest, LocateFindsByValueLikeTheDatabaseCompares) {
     }
 }
 
-TEST_F(RowSetTest, RequeryStaysOnTheSameKey) {
+TEST_P(RowSetTest, RequeryStaysOnTheSameKey) {
     int opened = 0;
     QObject::connect(&patients, &RowSet::opened, [&] { ++opened; });
     patients.Open();
@@ -246,7 +249,7 @@ TEST_F(RowSetTest, RequeryStaysOnTheSameKey) {
     EXPECT_EQ(patients.Count(), 4);
 }
 
-TEST_F(RowSetTest, FilterSelectsRowsWithoutRereading) {
+TEST_P(RowSetTest, FilterSelectsRowsWithoutRereading) {
     patients.SetFilter("arch=0");  // before opening: applied on open
     patients.Open();
     EXPECT_EQ(Names(), QStringList({"Бондар", "Іваненко"}));
@@ -281,7 +284,7 @@ TEST_F(RowSetTest, FilterSelectsRowsWithoutRereading) {
     EXPECT_EQ(Stored("SELECT tel FROM pac WHERE pid=2").toString(), "555");
 }
 
-TEST_F(RowSetTest, HooksCanRefuseAnEditAndStopAPost) {
+TEST_P(RowSetTest, HooksCanRefuseAnEditAndStopAPost) {
     bool locked = true;
     int posted = 0;
     patients.AddEditCheck([&](RowSet&) { return !locked; });
@@ -307,7 +310,7 @@ TEST_F(RowSetTest, HooksCanRefuseAnEditAndStopAPost) {
 
 // What hangs on the current row (a visit in edit under the patient) is saved before the row
 // changes; when that fails the row set stays where it is.
-TEST_F(RowSetTest, ALeaveCheckThatFailsKeepsTheCurrentRow) {
+TEST_P(RowSetTest, ALeaveCheckThatFailsKeepsTheCurrentRow) {
     bool saved = false;
     int checks = 0;
     patients.AddLeaveCheck([&](RowSet&) {
@@ -334,7 +337,7 @@ TEST_F(RowSetTest, ALeaveCheckThatFailsKeepsTheCurrentRow) {
     EXPECT_EQ(patients.Text("pname"), "Ґалаган");
 }
 
-TEST_F(RowSetTest, ModelShowsKindsAndFollowsTheRowSet) {
+TEST_P(RowSetTest, ModelShowsKindsAndFollowsTheRowSet) {
     RowSet visits(db);
     visits.SetSql("SELECT vidv.*, vidv.vdate+vidv.vtime AS moment, \"\" AS blank FROM vidv");
     visits.SetUpdateTable("vidv", "vid");
@@ -393,7 +396,7 @@ TEST_F(RowSetTest, ModelShowsKindsAndFollowsTheRowSet) {
 }
 
 // An editor opened on a cell (a user's name being renamed) starts from the text the cell shows.
-TEST_F(RowSetTest, AnEditedCellStartsFromItsText) {
+TEST_P(RowSetTest, AnEditedCellStartsFromItsText) {
     patients.Open();
     RowSetModel model(patients, {{"pname", "Пацієнти"}});
     model.SetEditable(true);
@@ -435,7 +438,7 @@ public:
     QStringList log;
 };
 
-TEST_F(RowSetTest, LockWhileEditingHoldsTheRecordForTheWholeEdit) {
+TEST_P(RowSetTest, LockWhileEditingHoldsTheRecordForTheWholeEdit) {
     auto owned = std::make_unique<LockRecorder>();
     LockRecorder& net = *owned;
     std::unique_ptr<Network> network = std::move(owned);
@@ -481,6 +484,11 @@ TEST_F(RowSetTest, LockWhileEditingHoldsTheRecordForTheWholeEdit) {
     patients.Delete();
     EXPECT_EQ(net.log, QStringList({"take p1", "release p1"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, RowSetTest, ::testing::ValuesIn(test::kEngines),
+                         [](const ::testing::TestParamInfo<Engine>& info) {
+                             return info.param == Engine::SQLite ? std::string("File") : std::string("Server");
+                         });
 
 }  // namespace
 }  // namespace orvex

@@ -10,6 +10,7 @@
 #include "patients/PatientList.h"
 #include "patients/Visits.h"
 #include "scheduling/DueReminders.h"
+#include "support/Engines.h"
 #include "support/ProgramFolder.h"
 #include "users/Accounts.h"
 
@@ -74,6 +75,11 @@ struct Case {
     const char* columns = "";      // the query's column names, when they matter
     int timMinute = -1;            // the :tim parameter, minutes after midnight
     QString (*build)() = nullptr;  // the program's builder of the statement, which must write `sql`
+    // On the server, where its catalogue or an engine's own words differ: the setup, the check and
+    // its rows (empty: as above).
+    const char* serverSetup = "";
+    const char* serverCheck = "";
+    const char* serverRows = nullptr;
 };
 
 // A value as a line of the expected text: dates and times in their text form, null as NULL.
@@ -103,45 +109,73 @@ QString Sorted(const QString& text) {
     return lines.join(u'\n');
 }
 
+// The same statements and rows on the embedded file and on a server database.
 class StatementsFixture : public test::ProgramFolderTest {
 protected:
-    void SetUp() override {
-        ProgramFolderTest::SetUp();
-        db.Open(Path("data/data.base"));
+    void OpenOn(Engine engine) {
+        ORVEX_OPEN_ON(server, engine, db, Path("data/data.base"));
         for (const char* statement : kFixture)
             ASSERT_EQ(db.Exec(QString::fromUtf8(statement)), 1) << statement;
     }
+    // Statements in the engine's own dialect, separated by semicolons.
+    void Native(const QString& statements) {
+        if (db.engine() == Engine::SQLite) {
+            // An older file is made as another tool would make it, on a connection of its own (the
+            // program's connection watches its tables with triggers, which a dropped column would
+            // break).
+            db.Close();
+            sqlite3* raw = nullptr;
+            ASSERT_EQ(sqlite3_open(Path("data/data.base").toUtf8().constData(), &raw), SQLITE_OK);
+            Database::InstallTextFunctions(raw);
+            const int rc = sqlite3_exec(raw, statements.toUtf8().constData(), nullptr, nullptr, nullptr);
+            sqlite3_close(raw);
+            ASSERT_EQ(rc, SQLITE_OK) << statements.toStdString();
+            db.Open(Path("data/data.base"));
+            return;
+        }
+        for (const QString& statement : statements.split(u';', Qt::SkipEmptyParts))
+            ASSERT_NO_THROW(db.ExecNative(statement)) << statement.toStdString();
+    }
+    test::EngineDatabase server;  // declared first: the connection closes before its database goes
     Database db;
 };
 
-class StatementsTest : public StatementsFixture, public ::testing::WithParamInterface<Case> {};
-class SplicedStatementsTest : public StatementsFixture {};
+class StatementsTest : public StatementsFixture,
+                       public ::testing::WithParamInterface<std::tuple<Case, Engine>> {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        OpenOn(std::get<1>(GetParam()));
+    }
+};
+class SplicedStatementsTest : public StatementsFixture, public ::testing::WithParamInterface<Engine> {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        OpenOn(GetParam());
+    }
+};
 
 TEST_P(StatementsTest, GivesTheRowsOrEffectWritten) {
-    const Case& c = GetParam();
+    const Case& c = std::get<0>(GetParam());
+    const bool onServer = db.engine() == Engine::PostgreSQL;
+    const char* check = onServer && *c.serverCheck ? c.serverCheck : c.check;
     QString sql = QString::fromUtf8(c.sql);
     if (c.build) {
         const QString built = c.build();
         EXPECT_EQ(built, sql) << "as the program builds it";
         sql = built;
     }
-    if (*c.setup) {
-        // An older file is made as another tool would make it, on a connection of its own (the
-        // program's connection watches its tables with triggers, which a dropped column would break).
-        db.Close();
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(Path("data/data.base").toUtf8().constData(), &raw), SQLITE_OK);
-        Database::InstallTextFunctions(raw);
-        const int rc = sqlite3_exec(raw, c.setup, nullptr, nullptr, nullptr);
-        sqlite3_close(raw);
-        ASSERT_EQ(rc, SQLITE_OK) << c.setup;
-        db.Open(Path("data/data.base"));
+    const char* setup = onServer && *c.serverSetup ? c.serverSetup : c.setup;
+    if (*setup) {
+        Native(QString::fromUtf8(setup));
+        if (HasFatalFailure()) return;
     }
     Rows rows;
     try {
         if (c.changes >= 0) {
             EXPECT_EQ(db.Exec(sql), c.changes);
-            rows = db.QueryNative(QString::fromUtf8(c.check));
+            rows = db.QueryNative(QString::fromUtf8(check));
         } else if (c.timMinute >= 0) {
             rows = db.Query(sql, QTime(0, 0).addSecs(60 * c.timMinute));
         } else {
@@ -150,10 +184,10 @@ TEST_P(StatementsTest, GivesTheRowsOrEffectWritten) {
     } catch (const DbError& e) {
         FAIL() << e.text().toStdString();
     }
-    const QString expected = QString::fromUtf8(c.rows);
+    const QString expected = QString::fromUtf8(onServer && c.serverRows ? c.serverRows : c.rows);
     // Rows of a statement without its own order are compared as a set.
     const bool ordered =
-        (c.changes >= 0 ? QString::fromUtf8(c.check) : sql).contains("ORDER BY", Qt::CaseInsensitive);
+        (c.changes >= 0 ? QString::fromUtf8(check) : sql).contains("ORDER BY", Qt::CaseInsensitive);
     EXPECT_EQ(ordered ? Render(rows) : Sorted(Render(rows)), ordered ? expected : Sorted(expected)) << c.sql;
     if (*c.columns) {
         EXPECT_EQ(rows.columns.join(u'|'), QString::fromUtf8(c.columns));
@@ -306,7 +340,9 @@ const Case kCases[] = {
      .sql = "SELECT * FROM photos WHERE photos.pid=1\nUNION ALL\nSELECT -1 AS photoid, \"-1\" AS pid, "
             "pac.photo, "
             "\"Фото пацієнта\" AS descript, \"\" AS dat FROM pac WHERE pac.pid=1\nORDER BY photoid",
-     .rows = "-1|-1|p1.jpg|Фото пацієнта|\n1|1|a.jpg|Знімок верхньої щелепи|02.04.2007"},
+     .rows = "-1|-1|p1.jpg|Фото пацієнта|\n1|1|a.jpg|Знімок верхньої щелепи|02.04.2007",
+     // The server takes no "" for a day number: the empty date of the portrait is null there.
+     .serverRows = "-1|-1|p1.jpg|Фото пацієнта|NULL\n1|1|a.jpg|Знімок верхньої щелепи|02.04.2007"},
     {.name = "PlanTypesDistinctInAnyCase",
      .sql = "SELECT DISTINCT [plan].[typ] FROM [plan] ORDER BY [typ]",
      .rows = "Терапія\nХірургія"},
@@ -429,7 +465,9 @@ const Case kCases[] = {
      .rows = "1\n1",
      .changes = 2,
      .check = "SELECT pvis FROM users",
-     .setup = "ALTER TABLE users DROP COLUMN pvis; ALTER TABLE users ADD COLUMN pvis BIT NOT NULL DEFAULT 0"},
+     .setup = "ALTER TABLE users DROP COLUMN pvis; ALTER TABLE users ADD COLUMN pvis BIT NOT NULL DEFAULT 0",
+     .serverSetup =
+         "ALTER TABLE users DROP COLUMN pvis; ALTER TABLE users ADD COLUMN pvis yesno NOT NULL DEFAULT 0"},
     {.name = "UpgradeAddsPosition",
      .sql = "ALTER TABLE pac ADD COLUMN posada VARCHAR(70);",
      .rows = "1",
@@ -443,23 +481,39 @@ const Case kCases[] = {
          "plid|INTEGER|0|1\ndat|DATETIME|1|0\npid|INTEGER|1|0\ntyp|VARCHAR(20)|0|0\nptext|VARCHAR(200)|0|0",
      .changes = 0,
      .check = "SELECT name, type, \"notnull\", pk FROM pragma_table_info('plan') ORDER BY cid",
-     .setup = "DROP TABLE plan"},
+     .setup = "DROP TABLE plan",
+     .serverCheck =
+         "SELECT a.attname, CASE t.typname WHEN 'int4' THEN 'INTEGER' WHEN 'datetime' THEN 'DATETIME' "
+         "WHEN 'varchar' THEN format('VARCHAR(%s)', a.atttypmod - 4) END, a.attnotnull::int, "
+         "(a.attidentity = 'd')::int FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
+         "WHERE a.attrelid = 'plan'::regclass AND a.attnum > 0 ORDER BY a.attnum",
+     // A key is never null on the server.
+     .serverRows =
+         "plid|INTEGER|1|1\ndat|DATETIME|1|0\npid|INTEGER|1|0\ntyp|VARCHAR(20)|0|0\nptext|VARCHAR(200)|0|0"},
     {.name = "UpgradeIndexesThePlan",
      .sql = "CREATE INDEX pidindex ON plan (pid);",
      .rows = "pidindex",
      .changes = 0,
      .check = "SELECT name FROM pragma_index_list('plan') ORDER BY name",
-     .setup = "DROP INDEX pidindex"},
+     .setup = "DROP INDEX pidindex",
+     .serverCheck = "SELECT indexname FROM pg_indexes WHERE tablename = 'plan' AND indexname <> 'plan_pkey' "
+                    "ORDER BY indexname"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Written, StatementsTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.name);
+INSTANTIATE_TEST_SUITE_P(Written, StatementsTest,
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::ValuesIn(test::kEngines)),
+                         [](const ::testing::TestParamInfo<std::tuple<Case, Engine>>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    test::EngineSuffix(std::get<1>(info.param));
+                         });
+INSTANTIATE_TEST_SUITE_P(Engines, SplicedStatementsTest, ::testing::ValuesIn(test::kEngines),
+                         [](const ::testing::TestParamInfo<Engine>& info) {
+                             return info.param == Engine::SQLite ? std::string("File") : std::string("Server");
                          });
 
 // The re-created plan keys new rows itself and compares its texts in Ukrainian.
-TEST_F(SplicedStatementsTest, RecreatedPlanCountsKeysAndComparesNoCase) {
-    ASSERT_EQ(sqlite3_exec(db.handle(), "DROP TABLE plan", nullptr, nullptr, nullptr), SQLITE_OK);
+TEST_P(SplicedStatementsTest, RecreatedPlanCountsKeysAndComparesNoCase) {
+    Native("DROP TABLE plan");
     db.Exec(
         "CREATE TABLE plan (plid counter PRIMARY KEY,dat DATETIME NOT NULL,pid integer NOT NULL,typ "
         "VARCHAR(20),"
@@ -473,7 +527,7 @@ TEST_F(SplicedStatementsTest, RecreatedPlanCountsKeysAndComparesNoCase) {
 }
 
 // Whatever a user types into a name, spliced as a text constant it stays one value.
-TEST_F(SplicedStatementsTest, TypedQuotesCannotBreakAStatement) {
+TEST_P(SplicedStatementsTest, TypedQuotesCannotBreakAStatement) {
     const QStringList typed = {"O\"Brien",
                                "д'Арк",
                                "\"",

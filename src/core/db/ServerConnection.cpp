@@ -1,0 +1,448 @@
+#include "core/db/ServerConnection.h"
+
+#include <libpq-fe.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <charconv>
+#include <cmath>
+#include <memory>
+
+#include "core/Errors.h"
+#include "core/db/DateNumber.h"
+
+namespace orvex {
+namespace {
+
+constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700,
+              kFloat8 = 701, kNumeric = 1700, kFirstOrdinaryOid = 16384;
+
+// The case-blind collation of the text columns and the plain one LIKE runs in.
+const char* const kCollations[][2] = {
+    {"uk-UA-u-ks-level2",
+     "CREATE COLLATION \"uk-UA-u-ks-level2\" (provider = icu, locale = 'uk-UA-u-ks-level2', "
+     "deterministic = false)"},
+    {"uk-UA-x-icu", "CREATE COLLATION \"uk-UA-x-icu\" (provider = icu, locale = 'uk-UA')"},
+};
+
+void IgnoreNotice(void*, const char*) {}
+
+QString ServerText(const char* text) {
+    return QString::fromUtf8(text).trimmed();
+}
+
+// What a failure of the server means for the user.
+QString Explain(const QString& sqlState, bool linkLost) {
+    if (linkLost)
+        return QStringLiteral("Зв'язок із сервером бази даних втрачено. Перевірте мережу й сервер і повторіть дію.");
+    if (sqlState == u"53100") return QStringLiteral("На сервері бази даних закінчилося місце на диску.");
+    if (sqlState == u"42501")
+        return QStringLiteral("Користувачеві сервера бази даних бракує прав на цю дію.");
+    if (sqlState.startsWith(u"08")) return QStringLiteral("Немає зв'язку з сервером бази даних.");
+    return {};
+}
+
+// The declared type of a column as the embedded database declares it.
+QString DeclaredType(const QString& type, const QString& formatted) {
+    if (type == u"datetime") return QStringLiteral("DATETIME");
+    if (type == u"currency") return QStringLiteral("CURRENCY");
+    if (type == u"yesno") return QStringLiteral("BIT");
+    if (type == u"int2" || type == u"int4" || type == u"int8") return QStringLiteral("INTEGER");
+    if (type == u"float4" || type == u"float8") return QStringLiteral("DOUBLE");
+    if (type == u"text") return QStringLiteral("TEXT");
+    if (type == u"varchar") {
+        const qsizetype open = formatted.indexOf(u'(');
+        return open < 0 ? QStringLiteral("VARCHAR") : QStringLiteral("VARCHAR") + formatted.mid(open);
+    }
+    return type.toUpper();
+}
+
+// The text before the first UNION outside parentheses, texts and names; empty without one.
+QString FirstBranch(const QString& sql) {
+    int depth = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            for (++i; i < sql.size() && sql[i] != c; ++i) {
+            }
+            continue;
+        }
+        if (c == u'(') ++depth;
+        if (c == u')') --depth;
+        if (depth == 0 && (c == u'U' || c == u'u') && sql.mid(i, 5).compare(u"union", Qt::CaseInsensitive) == 0 &&
+            (i == 0 || !sql[i - 1].isLetterOrNumber()) && (i + 5 >= sql.size() || !sql[i + 5].isLetterOrNumber()))
+            return sql.left(i);
+    }
+    return {};
+}
+
+bool IsDefinition(const QString& sql) {
+    const QString start = sql.trimmed().left(6).toLower();
+    return start.startsWith(u"create") || start.startsWith(u"alter") || start.startsWith(u"drop");
+}
+
+}  // namespace
+
+struct ServerConnection::Result {
+    std::unique_ptr<PGresult, decltype(&PQclear)> get{nullptr, &PQclear};
+};
+
+ServerConnection::ServerConnection(const QString& conninfo) {
+    m_conn = PQconnectdb(conninfo.toUtf8().constData());
+    if (!m_conn) throw DbError(QStringLiteral("Не вдалося з'єднатися з сервером бази даних: бракує пам'яті."));
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        const QString text = ServerText(PQerrorMessage(m_conn));
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw DbError(text, QStringLiteral("Не вдалося з'єднатися з сервером бази даних. Перевірте адресу сервера, "
+                                           "назву бази даних, користувача й пароль."));
+    }
+    m_name = QStringLiteral("%1:%2/%3").arg(QString::fromUtf8(PQhost(m_conn)), QString::fromUtf8(PQport(m_conn)),
+                                              QString::fromUtf8(PQdb(m_conn)));
+    PQsetNoticeProcessor(m_conn, IgnoreNotice, nullptr);
+    try {
+        // Texts go to the server and come back in UTF-8, and a backslash inside a quoted text is
+        // just a backslash: with standard strings off, a typed \' would end the text early and
+        // the rest of it would be read as SQL.
+        if (PQsetClientEncoding(m_conn, "UTF8") != 0 ||
+            qstrcmp(PQparameterStatus(m_conn, "client_encoding"), "UTF8") != 0)
+            throw DbError(QStringLiteral("Сервер бази даних не приймає кодування UTF8 (client_encoding)."));
+        try {
+            Exec(QStringLiteral("SET standard_conforming_strings = on"));
+        } catch (const DbError& e) {
+            throw DbError(e.text(), QStringLiteral("Сервер бази даних не дозволяє увімкнути standard_conforming_strings; "
+                                                   "працювати з ним небезпечно."));
+        }
+        if (qstrcmp(PQparameterStatus(m_conn, "standard_conforming_strings"), "on") != 0)
+            throw DbError(QStringLiteral("Сервер бази даних не підтримує standard_conforming_strings=on; працювати з "
+                                         "ним небезпечно."));
+        // Numbers come back with every digit they hold: a day number read back is the one stored.
+        Exec(QStringLiteral("SET extra_float_digits = 1"));
+        EnsureCollations();
+    } catch (...) {
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw;
+    }
+}
+
+ServerConnection::~ServerConnection() {
+    if (m_conn) PQfinish(m_conn);
+}
+
+void ServerConnection::EnsureCollations() {
+    const Rows present = Query(QStringLiteral("SELECT collname FROM pg_collation WHERE pg_collation_is_visible(oid) "
+                                              "AND collname IN ('uk-UA-u-ks-level2', 'uk-UA-x-icu')"));
+    QStringList names;
+    for (int r = 0; r < present.Count(); ++r) names << present.Value(r, 0).toString();
+    for (const auto& [name, create] : kCollations) {
+        if (names.contains(QString::fromLatin1(name))) continue;
+        try {
+            Exec(QString::fromLatin1(create));
+        } catch (const DbError& e) {
+            throw DbError(e.text(),
+                          QStringLiteral("На сервері бази даних немає порівняння тексту «%1» (українська мова, ICU), "
+                                         "а створити його не вдалося. Потрібен PostgreSQL 15, зібраний з ICU, і право "
+                                         "CREATE у схемі бази даних.")
+                              .arg(QString::fromLatin1(name)));
+        }
+    }
+}
+
+void ServerConnection::Fail(const QString& engineText, const QString& sqlState, const QString& shown) const {
+    const bool lost = PQstatus(m_conn) != CONNECTION_OK;
+    throw DbError(shown.isEmpty() ? engineText : engineText + u'\n' + shown, Explain(sqlState, lost));
+}
+
+ServerConnection::Result ServerConnection::Execute(const QString& sql, const QVariantList& values,
+                                                   const QString& shown) {
+    if (!m_conn) throw DbError("Базу даних не відкрито.");
+    const QByteArray text = sql.toUtf8();
+    std::vector<QByteArray> storage(size_t(values.size()));
+    std::vector<const char*> pointers(size_t(values.size()), nullptr);
+    std::vector<int> lengths(size_t(values.size()), 0);
+    std::vector<int> formats(size_t(values.size()), 0);
+    std::vector<Oid> types(size_t(values.size()), 0);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QVariant& value = values[i];
+        const size_t k = size_t(i);
+        if (value.isNull()) continue;
+        QByteArray& bytes = storage[k];
+        switch (value.typeId()) {
+            case QMetaType::Bool:
+                bytes = value.toBool() ? "1" : "0";
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                bytes = QByteArray::number(value.toDouble(), 'g', 17);
+                types[k] = kFloat8;
+                break;
+            case QMetaType::QDate:
+                bytes = QByteArray::number(DateNumber(value.toDate()), 'g', 17);
+                types[k] = kFloat8;
+                break;
+            case QMetaType::QTime:
+                bytes = QByteArray::number(TimeNumber(value.toTime()), 'g', 17);
+                types[k] = kFloat8;
+                break;
+            case QMetaType::QDateTime: {
+                const QDateTime dt = value.toDateTime();
+                bytes = QByteArray::number(DateTimeNumber(dt.date(), dt.time()), 'g', 17);
+                types[k] = kFloat8;
+                break;
+            }
+            case QMetaType::QByteArray:
+                bytes = value.toByteArray();
+                formats[k] = 1;
+                types[k] = kBytea;
+                break;
+            default:
+                bytes = value.toString().toUtf8();
+                break;
+        }
+        pointers[k] = bytes.constData();
+        lengths[k] = int(bytes.size());
+    }
+    Result result;
+    // Always the extended protocol: one statement per call, as the embedded engine allows.
+    result.get.reset(PQexecParams(m_conn, text.constData(), int(values.size()), types.data(), pointers.data(),
+                                  lengths.data(), formats.data(), 0));
+    if (!result.get) Fail(ServerText(PQerrorMessage(m_conn)), {}, shown.isEmpty() ? sql : shown);
+    const ExecStatusType status = PQresultStatus(result.get.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        Fail(ServerText(PQresultErrorMessage(result.get.get())),
+             QString::fromLatin1(PQresultErrorField(result.get.get(), PG_DIAG_SQLSTATE)),
+             shown.isEmpty() ? sql : shown);
+    return result;
+}
+
+int ServerConnection::Exec(const QString& sql, const QVariantList& values, const QString& shown) {
+    const Result result = Execute(sql, values, shown);
+    if (IsDefinition(sql)) {
+        Forget();
+        // A new table's counter moves on past keys written explicitly, as the first tables' do.
+        if (sql.trimmed().startsWith(u"create table", Qt::CaseInsensitive)) {
+            try {
+                Execute(QStringLiteral("SELECT orvex_watch_keys()"), {}, {});
+            } catch (const DbError&) {  // a database the program did not make has no watcher
+            }
+        }
+    }
+    // A query run as a statement changes nothing, as on the embedded engine.
+    if (PQresultStatus(result.get.get()) == PGRES_TUPLES_OK) return 0;
+    return std::atoi(PQcmdTuples(result.get.get()));
+}
+
+void ServerConnection::RunScript(const QString& script) {
+    if (!m_conn) throw DbError("Базу даних не відкрито.");
+    // The simple protocol runs the statements of one call in one transaction: all or nothing.
+    std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(m_conn, script.toUtf8().constData()), &PQclear);
+    Forget();
+    if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+        const QString text = result ? ServerText(PQresultErrorMessage(result.get())) : ServerText(PQerrorMessage(m_conn));
+        Fail(text, result ? QString::fromLatin1(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE)) : QString(), {});
+    }
+}
+
+void ServerConnection::Forget() {
+    m_tableTypes.clear();
+    m_unionTypes.clear();
+    m_schemaRead = false;
+}
+
+const QStringList& ServerConnection::TableTypes(unsigned table) {
+    const auto found = m_tableTypes.constFind(table);
+    if (found != m_tableTypes.constEnd()) return *found;
+    const Rows rows = Query(QStringLiteral("SELECT a.attnum, t.typname, format_type(a.atttypid, a.atttypmod) "
+                                           "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
+                                           "WHERE a.attrelid = $1 AND a.attnum > 0 AND NOT a.attisdropped"),
+                            {qlonglong(table)});
+    QStringList types;
+    for (int r = 0; r < rows.Count(); ++r) {
+        const int column = rows.Value(r, 0).toInt();
+        while (types.size() <= column) types << QString();
+        types[column] = DeclaredType(rows.Value(r, 1).toString(), rows.Value(r, 2).toString());
+    }
+    return *m_tableTypes.insert(table, types);
+}
+
+QStringList ServerConnection::DeclaredTypes(const void* data, const QString& sql) {
+    const auto* result = static_cast<const PGresult*>(data);
+    const int n = PQnfields(result);
+    QStringList types;
+    bool computed = false;
+    for (int i = 0; i < n; ++i) {
+        const Oid table = PQftable(result, i);
+        const int column = PQftablecol(result, i);
+        // The server's own catalogues (below its first ordinary object id) declare no program types;
+        // reading their layout would read them again.
+        if (table >= kFirstOrdinaryOid && column > 0) {
+            types << TableTypes(table).value(column);
+        } else {
+            types << QString();
+            computed = true;
+        }
+    }
+    if (!computed) return types;
+    // The embedded engine declares the columns of a UNION as its first branch does.
+    auto known = m_unionTypes.constFind(sql);
+    if (known == m_unionTypes.constEnd()) {
+        QStringList first;
+        const QString branch = FirstBranch(sql);
+        if (!branch.isEmpty()) {
+            std::unique_ptr<PGresult, decltype(&PQclear)> prepared(
+                PQprepare(m_conn, "", branch.toUtf8().constData(), 0, nullptr), &PQclear);
+            if (prepared && PQresultStatus(prepared.get()) == PGRES_COMMAND_OK) {
+                std::unique_ptr<PGresult, decltype(&PQclear)> described(PQdescribePrepared(m_conn, ""), &PQclear);
+                if (described && PQresultStatus(described.get()) == PGRES_COMMAND_OK) {
+                    for (int i = 0; i < PQnfields(described.get()); ++i) {
+                        const Oid table = PQftable(described.get(), i);
+                        const int column = PQftablecol(described.get(), i);
+                        first << (table >= kFirstOrdinaryOid && column > 0 ? TableTypes(table).value(column)
+                                                                            : QString());
+                    }
+                }
+            }
+        }
+        known = m_unionTypes.insert(sql, first);
+    }
+    for (int i = 0; i < n && i < known->size(); ++i)
+        if (types[i].isEmpty()) types[i] = known->at(i);
+    return types;
+}
+
+Rows ServerConnection::Query(const QString& sql, const QVariantList& values, const QString& shown) {
+    const Result result = Execute(sql, values, shown);
+    const PGresult* r = result.get.get();
+    Rows rows;
+    const int n = PQnfields(r);
+    rows.columns.reserve(n);
+    for (int i = 0; i < n; ++i) rows.columns << QString::fromUtf8(PQfname(r, i));
+    rows.types = DeclaredTypes(r, sql);
+    std::vector<Oid> oids(static_cast<size_t>(n));
+    std::vector<bool> real(static_cast<size_t>(n));  // a whole number stays a real number, as in a DOUBLE column
+    for (int i = 0; i < n; ++i) {
+        oids[size_t(i)] = PQftype(r, i);
+        real[size_t(i)] = rows.types[i] == u"DOUBLE";
+    }
+    const int count = PQntuples(r);
+    for (int row = 0; row < count; ++row) {
+        for (int i = 0; i < n; ++i) {
+            if (PQgetisnull(r, row, i)) {
+                rows.AddNull();
+                continue;
+            }
+            const char* value = PQgetvalue(r, row, i);
+            const int length = PQgetlength(r, row, i);
+            switch (oids[size_t(i)]) {
+                case kBool:
+                    rows.AddInteger(value[0] == 't' ? 1 : 0);
+                    break;
+                case kInt2:
+                case kInt4:
+                case kInt8:
+                case kOid: {
+                    qint64 number = 0;
+                    std::from_chars(value, value + length, number);
+                    rows.AddInteger(number);
+                    break;
+                }
+                case kFloat4:
+                case kFloat8:
+                case kNumeric: {
+                    double number = 0;
+                    std::from_chars(value, value + length, number);
+                    // The embedded engine keeps a whole number in a numeric column as an integer.
+                    if (!real[size_t(i)] && std::isfinite(number) && std::abs(number) < 9e15 &&
+                        number == std::trunc(number))
+                        rows.AddInteger(qint64(number));
+                    else
+                        rows.AddReal(number);
+                    break;
+                }
+                case kBytea: {
+                    size_t size = 0;
+                    unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(value), &size);
+                    rows.AddBlob(reinterpret_cast<const char*>(bytes), int(size));
+                    PQfreemem(bytes);
+                    break;
+                }
+                default:
+                    rows.AddText(value, length);
+                    break;
+            }
+        }
+    }
+    return rows;
+}
+
+QStringList ServerConnection::Tables() {
+    // In the order they were made, as the embedded engine lists them.
+    const Rows rows = Query(QStringLiteral("SELECT c.relname FROM pg_class c WHERE c.relnamespace = "
+                                           "current_schema()::regnamespace AND c.relkind IN ('r', 'p') ORDER BY c.oid"));
+    QStringList names;
+    for (int i = 0; i < rows.Count(); ++i) names << rows.Value(i, 0).toString();
+    return names;
+}
+
+QStringList ServerConnection::Columns(const QString& table) {
+    const Rows rows = Query(QStringLiteral("SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                                           "WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind IN "
+                                           "('r', 'p') AND lower(c.relname) = lower($1) AND a.attnum > 0 AND NOT "
+                                           "a.attisdropped ORDER BY a.attnum"),
+                            {table});
+    QStringList names;
+    for (int i = 0; i < rows.Count(); ++i) names << rows.Value(i, 0).toString();
+    return names;
+}
+
+const ServerSchema& ServerConnection::Schema() {
+    if (m_schemaRead) return m_schema;
+    const Rows rows = Query(QStringLiteral(
+        "SELECT c.relname, a.attname, t.typname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+        "JOIN pg_type t ON t.oid = a.atttypid WHERE c.relnamespace = current_schema()::regnamespace AND "
+        "c.relkind IN ('r', 'p') AND a.attnum > 0 AND NOT a.attisdropped ORDER BY c.relname, a.attnum"));
+    m_schema = {};
+    for (int r = 0; r < rows.Count(); ++r) {
+        const QString table = rows.Value(r, 0).toString().toLower();
+        const QString column = rows.Value(r, 1).toString().toLower();
+        m_schema.columns[table] << column;
+        if (rows.Value(r, 2).toString() == u"datetime") m_schema.dates.insert(table + u'.' + column);
+    }
+    m_schemaRead = true;
+    return m_schema;
+}
+
+qint64 ServerConnection::LastInsertId() {
+    // The session's last key drawn from a counter; none yet reads as the embedded engine's 0.
+    try {
+        const Rows rows = Query(QStringLiteral("SELECT lastval()"));
+        return rows.Count() == 1 ? rows.Value(0, 0).toLongLong() : 0;
+    } catch (const DbError&) {
+        return 0;
+    }
+}
+
+QString ServerConnection::PositionalMarks(const QString& sql) {
+    QString out;
+    out.reserve(sql.size() + 8);
+    int index = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            const qsizetype end = sql.indexOf(c, i + 1);
+            const qsizetype stop = end < 0 ? sql.size() : end + 1;
+            out += QStringView(sql).mid(i, stop - i);
+            i = stop - 1;
+            continue;
+        }
+        if (c == u'?')
+            out += u'$' + QString::number(++index);
+        else
+            out += c;
+    }
+    return out;
+}
+
+}  // namespace orvex
