@@ -21,6 +21,10 @@ protected:
     // Takes the database back to an older layout, as another tool would, on a connection of its own
     // (the program's connection watches its tables with triggers, which a dropped column would break).
     void Drop(const QStringList& statements) {
+        if (db.engine() != Engine::SQLite) {
+            for (const QString& s : statements) db.ExecNative(s);
+            return;
+        }
         db.Close();
         sqlite3* raw = nullptr;
         ASSERT_EQ(sqlite3_open(Path("data/data.base").toUtf8().constData(), &raw), SQLITE_OK);
