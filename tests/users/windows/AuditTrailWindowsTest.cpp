@@ -32,8 +32,8 @@ namespace {
 
 const QDate kTuesday(2026, 3, 10);
 
-// Бойко Марія (5) of doctor Шевченко Тарас, with a complaint on her card, a visit of 250,00 and an
-// appointment on Tuesday at 10:00; the doctor is logged in.
+// Бойко Марія (5) of doctor Шевченко Тарас, with a complaint on her card, a visit of 250,00 with a
+// report item, and an appointment on Tuesday at 10:00; the doctor is logged in.
 class AuditTrailWindowsTest : public test::CardFileTest {
 protected:
     void SetUp() override {
@@ -41,6 +41,7 @@ protected:
         AddPatientRow(5, QStringLiteral("Бойко Марія"), 1);
         ctx.db.Exec(QStringLiteral("UPDATE pac SET skargy=\"Біль\" WHERE pid=5"));
         ctx.db.Exec(QStringLiteral("INSERT INTO vidv(pid,vdate,perv,likuv,sum) VALUES(5,#3/2/2026#,True,\"Огляд\",250)"));
+        ctx.db.Exec(QStringLiteral("INSERT INTO zvit(vid,fid,cnt) VALUES(1,51,2)"));
         ctx.db.Exec(QStringLiteral("INSERT INTO napr(npid,nuid,ndid,regdat,ond,ont) VALUES(5,1,1,%1,%1,%2)")
                         .arg(SqlDate(kTuesday), SqlTime(QTime(10, 0))));
         LogInAs(1);
@@ -127,22 +128,26 @@ TEST_F(AuditTrailWindowsTest, EachActionInTheWindowsLeavesItsRows) {
              Save();
          },
          {}},
+        // The field had nothing and now holds "": the same empty field to every reader.
         {"an empty card field: a letter typed and erased, Зберегти",
          [&] {
              TypeAndErase(CardField(2));
              Save();
          },
          {}},
+        // A second line, quotes and a backslash: the journal reads back what was typed.
         {"the visit's treatment added to and its price changed, Зберегти",
          [&] {
              kart().ui.pages->setCurrentIndex(1);
              Append(visit().ui.likuv, QStringLiteral(" і пломба"));
+             QTest::keyClick(visit().ui.likuv, Qt::Key_Return);
+             Type(visit().ui.likuv, QStringLiteral("\"Filtek\" A2\\B1"));
              visit().ui.price->setFocus();
              visit().ui.price->selectAll();
              Type(visit().ui.price, QStringLiteral("300"));
              Save();
          },
-         {"vidv 1 5 змінено Шевченко Тарас | likuv:Огляд>Огляд і пломба sum:250,00>300,00"}},
+         {"vidv 1 5 змінено Шевченко Тарас | likuv:Огляд>Огляд і пломба\n\"Filtek\" A2\\B1 sum:250,00>300,00"}},
         {"the visit's treatment: a letter typed and erased, Зберегти",
          [&] {
              TypeAndErase(visit().ui.likuv);
@@ -176,6 +181,17 @@ TEST_F(AuditTrailWindowsTest, EachActionInTheWindowsLeavesItsRows) {
              windows.account->close();
          },
          {"payments 1 5 видалено Шевченко Тарас | payid:1> pid:5> pcnt:250,00> znyzhka:50,00> pdat:02.03.2026>"}},
+        // The report items go first, while their visit still tells whose they are.
+        {"the visit deleted on the visit page",
+         [&] {
+             kart().ui.pages->setCurrentIndex(1);
+             prompts.AnswerYes();
+             visit().DeleteVisit();
+             EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM vidv")).toInt(), 0);
+         },
+         {"zvit 1 5 видалено Шевченко Тарас | zid:1> vid:1> fid:51> cnt:2>",
+          "vidv 1 5 видалено Шевченко Тарас | vid:1> pid:5> vdate:02.03.2026> perv:так> "
+          "likuv:Огляд і пломба\n\"Filtek\" A2\\B1> sum:300,00>"}},
         // A move books the new time first and then removes the old appointment, so that a refused
         // booking loses nothing: the old date and time are in the removal's row, the new in the
         // booking's.
