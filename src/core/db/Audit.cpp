@@ -145,10 +145,18 @@ QJsonValue JsonOf(sqlite3_value* v) {
     }
 }
 
+// No value and an empty text: every window shows both as an empty field, and a field typed into
+// and emptied again stores the empty text where there was none.
+bool Blank(sqlite3_value* v) {
+    const int type = sqlite3_value_type(v);
+    return type == SQLITE_NULL || (type == SQLITE_TEXT && sqlite3_value_bytes(v) == 0);
+}
+
+// Whether a change leaves the value as a reader sees it; a blank one stays blank whichever it was.
 bool SameValue(sqlite3_value* a, sqlite3_value* b) {
+    if (Blank(a) || Blank(b)) return Blank(a) && Blank(b);
     const int ta = sqlite3_value_type(a);
     const int tb = sqlite3_value_type(b);
-    if (ta == SQLITE_NULL || tb == SQLITE_NULL) return ta == tb;
     const bool na = ta == SQLITE_INTEGER || ta == SQLITE_FLOAT;
     const bool nb = tb == SQLITE_INTEGER || tb == SQLITE_FLOAT;
     if (na && nb) {

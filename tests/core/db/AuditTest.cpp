@@ -51,6 +51,11 @@ TEST_F(AuditTest, EveryChangeOfARecordLeavesItsRow) {
         {"UPDATE pac SET tel=\"456\", diagnoz=\"карієс\" WHERE pid=5",
          {"pac 5 5 змінено | tel:123>456 diagnoz:>карієс"}},
         {"UPDATE pac SET tel=\"456\" WHERE pid=5", {}},  // nothing changed, nothing written
+        // An emptied field stores "" where there was nothing: no change a reader could see.
+        {"UPDATE pac SET adres=\"\" WHERE pid=5", {}},
+        {"UPDATE pac SET adres=Null WHERE pid=5", {}},
+        {"UPDATE pac SET adres=\"\", tel=\"\" WHERE pid=5", {"pac 5 5 змінено | tel:456>"}},
+        {"UPDATE pac SET adres=Null, tel=\"456\" WHERE pid=5", {"pac 5 5 змінено | tel:>456"}},
         {"INSERT INTO vidv(vid,pid,vdate,diag,sum) VALUES(10,5,#11/05/2026#,\"пульпіт\",250)",
          {"vidv 10 5 додано | vid:>10 pid:>5 vdate:>05.11.2026 perv:>ні diag:>пульпіт sum:>250,00"}},
         {"UPDATE vidv SET sum=300 WHERE vid=10", {"vidv 10 5 змінено | sum:250,00>300,00"}},
