@@ -64,9 +64,10 @@ bool LogIn(Database& db, const LoginList& list, int position, const QString& pas
     }
     // A vanished user has no stored digest, which no password matches.
     if (!found || !PasswordMatches(password, stored)) return false;
+    // The user is known from here: what follows, the digest's upgrade too, is written under his name.
+    SetAuditActor(db, candidate.number, candidate.name, QSysInfo::machineHostName());
     if (IsWeakDigest(stored)) Strengthen(&db, candidate.number, password);
     user = candidate;
-    SetAuditActor(db, user.number, user.name, QSysInfo::machineHostName());
     return true;
 }
 

@@ -94,6 +94,11 @@ TEST_F(AccountsTest, SuccessfulLoginReplacesAnOldDigest) {
 
     ASSERT_TRUE(LogIn(db, list, 2, QStringLiteral("зуб"), kAdmin, user));
     const QString strong = upass(1);
+    EXPECT_EQ(db.Query(QStringLiteral("SELECT auname FROM audit WHERE atable=\"users\" ORDER BY aid DESC"))
+                  .Value(0, 0)
+                  .toString(),
+              "Петренко")
+        << "the upgrade is written under the user who logged in";
     EXPECT_TRUE(strong.startsWith(QStringLiteral("$argon2id$"))) << strong.toStdString();
     EXPECT_FALSE(PasswordMatches(old, strong)) << "the old digest is not a password";
     ASSERT_TRUE(LogIn(db, list, 2, QStringLiteral("зуб"), kAdmin, user));
