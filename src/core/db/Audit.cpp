@@ -464,7 +464,7 @@ QList<AuditField> DecodeAuditChanges(const QString& changes) {
     return fields;
 }
 
-QList<AuditEntry> AuditEntries(Database& db, const AuditFilter& filter) {
+Rows AuditRows(Database& db, const AuditFilter& filter) {
     QString sql = QStringLiteral(
         "SELECT aid, adat, auid, auname, aws, atable, akey, apid, apname, aaction, achanges FROM main.audit "
         "WHERE 1=1");
@@ -499,7 +499,11 @@ QList<AuditEntry> AuditEntries(Database& db, const AuditFilter& filter) {
     }
     sql += QStringLiteral(" ORDER BY aid DESC LIMIT ?");
     values << filter.limit;
-    const Rows rows = db.QueryNative(sql, values);
+    return db.QueryNative(sql, values);
+}
+
+QList<AuditEntry> AuditEntries(Database& db, const AuditFilter& filter) {
+    const Rows rows = AuditRows(db, filter);
     ValueFormats formats(db);
     QList<AuditEntry> entries;
     entries.reserve(rows.Count());

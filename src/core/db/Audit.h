@@ -69,8 +69,11 @@ struct AuditFilter {
     int limit = 5000;
 };
 
-// The rows the filter lets through, newest first, their values as a reader sees them (dates as
-// dates, money as money).
+// The stored rows the filter lets through, newest first: aid, adat, auid, auname, aws, atable, akey,
+// apid, apname, aaction, achanges.
+struct Rows;
+Rows AuditRows(Database& db, const AuditFilter& filter);
+// The same rows as a reader sees them: the changes decoded, dates as dates, money as money.
 QList<AuditEntry> AuditEntries(Database& db, const AuditFilter& filter);
 
 // The kinds of record the trail holds, by table, with the name a reader knows them by.
@@ -83,7 +86,6 @@ QString AuditKindLabel(const QString& table);  // the table's own name for one n
 
 // The history a reader is shown: one line per changed field (an entry without fields is one line),
 // columns n, when, user, workstation, kind, patient, action, field, before, after.
-struct Rows;
 Rows AuditPrintRows(const QList<AuditEntry>& entries);
 
 // The changed fields a row stores, in the order written.

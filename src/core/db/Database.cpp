@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QFileInfo>
 
 #include "core/Errors.h"
@@ -24,9 +26,60 @@ QString EngineText(sqlite3* db) {
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
+// Prepared statements kept per connection by their text: the row set posts the same UPDATE again and
+// again, and preparing it (with the trail's triggers it fires) costs more than running it. A kept
+// statement is reset and holds no lock.
+class StatementCache {
+public:
+    static sqlite3_stmt* Take(sqlite3* db, const QString& sql) {
+        QMutexLocker lock(&Mutex());
+        auto connection = Kept().find(db);
+        if (connection == Kept().end()) return nullptr;
+        return connection->take(sql);
+    }
+    static void Keep(sqlite3* db, const QString& sql, sqlite3_stmt* statement) {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        QMutexLocker lock(&Mutex());
+        QHash<QString, sqlite3_stmt*>& kept = Kept()[db];
+        if (kept.contains(sql) || kept.size() >= kLimit) {
+            if (kept.size() >= kLimit) Finalize(kept);
+            if (kept.contains(sql)) {
+                sqlite3_finalize(statement);
+                return;
+            }
+        }
+        kept.insert(sql, statement);
+    }
+    static void Forget(sqlite3* db) {
+        QMutexLocker lock(&Mutex());
+        auto connection = Kept().find(db);
+        if (connection == Kept().end()) return;
+        Finalize(*connection);
+        Kept().erase(connection);
+    }
+
+private:
+    static constexpr qsizetype kLimit = 64;
+    static void Finalize(QHash<QString, sqlite3_stmt*>& kept) {
+        for (sqlite3_stmt* statement : std::as_const(kept)) sqlite3_finalize(statement);
+        kept.clear();
+    }
+    static QMutex& Mutex() {
+        static QMutex mutex;
+        return mutex;
+    }
+    static QHash<sqlite3*, QHash<QString, sqlite3_stmt*>>& Kept() {
+        static QHash<sqlite3*, QHash<QString, sqlite3_stmt*>> kept;
+        return kept;
+    }
+};
+
 class Statement {
 public:
-    Statement(sqlite3* db, const QString& sql, const QString& shown) : m_db(db), m_shown(shown) {
+    Statement(sqlite3* db, const QString& sql, const QString& shown) : m_db(db), m_sql(sql), m_shown(shown) {
+        m_stmt = StatementCache::Take(db, sql);
+        if (m_stmt) return;
         const QByteArray utf8 = sql.toUtf8();
         const char* tail = nullptr;
         if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, &tail) != SQLITE_OK) Fail();
@@ -39,7 +92,7 @@ public:
             }
         }
     }
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    ~Statement() { StatementCache::Keep(m_db, m_sql, m_stmt); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -165,6 +218,7 @@ public:
 private:
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
+    QString m_sql;
     QString m_shown;
 };
 
@@ -306,7 +360,10 @@ QString Database::ServerName() const {
 }
 
 void Database::Close() {
-    if (m_db) sqlite3_close_v2(m_db);
+    if (m_db) {
+        StatementCache::Forget(m_db);
+        sqlite3_close_v2(m_db);
+    }
     m_db = nullptr;
     m_server.reset();
     m_file.clear();
