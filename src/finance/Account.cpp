@@ -57,9 +57,16 @@ Money AccountCost(Database& db, int pid) {
     return Money::fromDouble(rows.Value(0, 0).toDouble());
 }
 
-Money ProposedPayment(Money balance, Money discount) {
+std::optional<Money> ProposedPayment(Money balance, Money discount) {
     const Money rest = balance - discount;
-    return rest < Money{} ? Money{} - rest : rest;
+    if (rest >= Money{}) return rest;
+    if (discount != Money{}) return std::nullopt;
+    return Money{} - rest;
+}
+
+QString DiscountRefusal(Money balance, Money discount) {
+    if (discount <= Money{} || discount <= balance) return {};
+    return QStringLiteral("Знижка не може бути більшою за вартість послуг (%1) !").arg(MoneyTextUah(balance));
 }
 
 QString DeletePaymentQuestion(Money amount, const QDate& day) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QDate>
 #include <QString>
 
@@ -35,8 +37,13 @@ AccountTotals SumPayments(const Rows& payments, Money cost);
 Money AccountCost(Database& db, int pid);  // 0 without visits
 
 // What the payment dialog proposes in its paid field: the balance less the discount, as the money
-// field shows it (a minus sign is dropped there: an overpayment is proposed as its size).
-Money ProposedPayment(Money balance, Money discount);
+// field shows it (a minus sign is dropped there: an overpayment is proposed as its size). Nothing is
+// proposed for a discount above the balance: its negative rest is no payment.
+std::optional<Money> ProposedPayment(Money balance, Money discount);
+
+// The refusal of a discount larger than the balance (it would turn into a payment); empty when
+// the discount may be given.
+QString DiscountRefusal(Money balance, Money discount);
 
 // "Видалити платіж у розмірі 600,00 грн. за 02.04.2007"
 QString DeletePaymentQuestion(Money amount, const QDate& day);

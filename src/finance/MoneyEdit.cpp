@@ -51,13 +51,11 @@ void MoneyEdit::keyPressEvent(QKeyEvent* event) {
 
 void MoneyEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    // Entering the field by the keyboard puts the caret at the start of the amount; a click puts it
-    // where the mouse is.
+    // Entering the field selects the whole amount, so what is typed replaces it instead of being
+    // put in front of it; a click puts the caret where the mouse is.
     if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
-        event->reason() == Qt::ShortcutFocusReason) {
-        deselect();
-        setCursorPosition(0);
-    }
+        event->reason() == Qt::ShortcutFocusReason || event->reason() == Qt::OtherFocusReason)
+        selectAll();
 }
 
 void MoneyEdit::focusOutEvent(QFocusEvent* event) {

@@ -7,9 +7,9 @@
 namespace orvex {
 
 // A money field: every change the user makes is tidied by NormaliseMoneyText, so the field always
-// shows exactly the amount it holds ("12,50"). Typing starts at the beginning of the amount, as on
-// entering the field: typing over the whole (selected) text, or into an emptied field, starts from
-// "0,00", so 450 typed there is 450,00 and a comma moves on to the kopecks.
+// shows exactly the amount it holds ("12,50"). Entering the field selects the whole amount; typing
+// over the whole (selected) text, or into an emptied field, starts from "0,00", so 450 typed there
+// is 450,00 and a comma moves on to the kopecks.
 class MoneyEdit : public QLineEdit {
     Q_OBJECT
 public:

@@ -10,6 +10,7 @@
 
 #include "app/Windows.h"
 #include "core/Context.h"
+#include "core/DateField.h"
 #include "core/Fmt.h"
 #include "core/Prompt.h"
 #include "finance/Account.h"
@@ -25,9 +26,7 @@ TPayForm::TPayForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) 
     ui.cost->setStyleSheet(QStringLiteral("font-weight: bold;"));
     ui.paid = new MoneyEdit(this);
     ui.discount = new MoneyEdit(this);
-    ui.day = new QDateEdit(QDate::currentDate(), this);
-    ui.day->setCalendarPopup(true);
-    ui.day->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    ui.day = new DateField(this, false);
     grid->addWidget(new QLabel(QStringLiteral("Вартість послуг:"), this), 0, 0);
     grid->addWidget(ui.cost, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Сплачено"), this), 1, 0);
@@ -62,20 +61,26 @@ TPayForm::TPayForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) 
 bool TPayForm::TakePayment(Money balance) {
     m_balance = balance;
     ui.discount->SetAmount({});
-    ui.paid->SetAmount(ProposedPayment(balance, {}));
+    ui.paid->SetAmount(ProposedPayment(balance, {}).value_or(Money{}));
     ui.cost->setText(MoneyTextUah(balance));
     ui.day->setDate(QDate::currentDate());
     ui.paid->setFocus();
-    ui.paid->setCursorPosition(0);
+    ui.paid->selectAll();  // typing replaces the proposal
     return exec() == QDialog::Accepted;
 }
 
 void TPayForm::DiscountEdited() {
     if (ui.discount->text().isEmpty()) return;
-    ui.paid->SetAmount(ProposedPayment(m_balance, ui.discount->Amount()));
+    // A discount above the balance leaves the paid field as it was; "Прийняти" refuses it.
+    if (const auto proposed = ProposedPayment(m_balance, ui.discount->Amount())) ui.paid->SetAmount(*proposed);
 }
 
 void TPayForm::Accept() {
+    if (const QString refusal = DiscountRefusal(m_balance, ui.discount->Amount()); !refusal.isEmpty()) {
+        ShowInfo(refusal);
+        ui.discount->setFocus();
+        return;
+    }
     if (ui.paid->Amount() == Money{}) {
         ShowInfo(QStringLiteral("Необхідно ввести суму платежа більшу за нуль !"));
         return;

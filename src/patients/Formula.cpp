@@ -42,6 +42,12 @@ const QList<ToothStatus>& ToothStatuses() {
     return statuses;
 }
 
+QString StatusLegend() {
+    QStringList entries;
+    for (const ToothStatus& status : ToothStatuses()) entries.append(status.name.toLower() + QStringLiteral(" — ") + status.code);
+    return entries.join(QStringLiteral(", "));
+}
+
 QList<ToothMark> DecodeFormula(const QString& formula) {
     QList<ToothMark> marks;
     // Whole entries only: an odd trailing character is not one.

@@ -25,6 +25,9 @@ inline constexpr int kToothStatuses = 19;
 
 // The 19 statuses, status s at index s-1.
 const QList<ToothStatus>& ToothStatuses();
+// The key to the chart's codes as printed under a formula: "карієс — C, пульпіт — P, …", in the
+// order of the status table, so the print explains exactly the codes it shows.
+QString StatusLegend();
 
 QList<ToothMark> DecodeFormula(const QString& formula);  // malformed entries skipped
 // Removes the tooth's entry and, for a status 1–19, appends its new one; 0 only removes.

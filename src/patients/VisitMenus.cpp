@@ -153,7 +153,7 @@ void VisitMenus::ApplyTreatment(const QString& payload) {
     const TFormulaForm::Result result = m_ctx.windows.formula->Choose(treatment.description, unitPrice);
     if (!result.accepted) return;
     RowSet& visits = m_page.visits();
-    m_page.pendingReportItems().Add(visits.Int(QStringLiteral("vid")), treatment.entries, result.count);
+    m_page.QueueReportItems(visits.Int(QStringLiteral("vid")), treatment.entries, result.count);
     Append(QStringLiteral("likuv"), TreatmentText(result.teeth, treatment.description));
     Guarded([&] { visits.SetMoney(QStringLiteral("sum"), visits.MoneyValue(QStringLiteral("sum")) + result.total); });
     Memo(Treatment)->moveCursor(QTextCursor::End);

@@ -230,6 +230,7 @@ void VisitPage::VisitEditEnded(bool posted) {
         m_ctx.network->SendNotification(kVisitRefresh);
     } else {
         m_pendingItems.Clear();
+        OpenReportItems();  // the queued items leave the grid with the edit
     }
     // A refresh that arrived during the edit runs now, outside the row set's own signal.
     if (m_refreshPending) QTimer::singleShot(0, this, &VisitPage::VisitRefreshTick);
@@ -291,6 +292,7 @@ void VisitPage::EditReportItems() {
     // A visit not saved yet has no number: the editor then adds nothing.
     const int vid = m_visits->HasCurrent() ? m_visits->Int(QStringLiteral("vid")) : 0;
     m_ctx.windows.zvitEdit->EditItems(*m_items, vid);
+    OpenReportItems();  // with the items still queued for the visit
 }
 
 void VisitPage::ApplyUser() {
@@ -401,9 +403,14 @@ void VisitPage::OpenReportItems() {
     m_items->Close();
     if (!m_visits->HasCurrent()) return;
     Guarded([this] {
-        m_items->SetSql(ReportItemsSql(m_visits->Int(QStringLiteral("vid"))));
+        m_items->SetSql(ReportItemsSql(m_visits->Int(QStringLiteral("vid")), m_pendingItems.Items()));
         m_items->Open();
     });
+}
+
+void VisitPage::QueueReportItems(int vid, const QStringList& entries, int teeth) {
+    m_pendingItems.Add(vid, entries, teeth);
+    OpenReportItems();
 }
 
 void VisitPage::ApplyVisitRights() {
@@ -496,7 +503,11 @@ void VisitPage::CancelVisit() {
 void VisitPage::DeleteReportItem() {
     if (!m_items->HasCurrent() || !m_ctx.user.rights.vedit) return;
     if (!AskYesNo("Бажаєте видалити \"" + m_items->Text(QStringLiteral("name")) + "\" ?")) return;
-    Guarded([this] { orvex::DeleteReportItem(m_ctx.db, m_items->Int(QStringLiteral("zid"))); });
+    const int zid = m_items->Int(QStringLiteral("zid"));
+    if (zid < 0)
+        m_pendingItems.Remove(-zid - 1);  // queued, not written yet
+    else
+        Guarded([this, zid] { orvex::DeleteReportItem(m_ctx.db, zid); });
     OpenReportItems();
 }
 

@@ -34,6 +34,8 @@ public:
     RowSet& reportItems() { return *m_items; }
     // The report items the treatment menu chose for the visit in edit.
     ReportItemQueue& pendingReportItems() { return m_pendingItems; }
+    // Queues a treatment's report items for the visit in edit; the grid shows them at once.
+    void QueueReportItems(int vid, const QStringList& entries, int teeth);
     // The template menus of the four texts.
     VisitMenus& menus() { return *m_menus; }
 

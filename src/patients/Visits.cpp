@@ -63,6 +63,25 @@ QString ReportItemSql(const ReportItem& item) {
            QString::number(item.fid) + u',' + QString::number(item.count, 'g', 15) + QStringLiteral(");");
 }
 
+QString ReportItemsSql(int vid, const QList<ReportItem>& queued) {
+    QStringList parts;
+    for (int k = 0; k < queued.size(); ++k) {
+        const ReportItem& item = queued[k];
+        if (item.vid != vid) continue;
+        parts.append(QStringLiteral("SELECT %1 AS zid, [f39].[name], %2 AS cnt, 1 AS queued, %3 AS ord FROM [f39] "
+                                    "WHERE [f39].[id]=%4")
+                         .arg(-(k + 1))
+                         .arg(QString::number(item.count, 'g', 15))
+                         .arg(k)
+                         .arg(item.fid));
+    }
+    if (parts.isEmpty()) return ReportItemsSql(vid);
+    parts.append(QStringLiteral("SELECT [zvit].[zid], [f39].[name], [zvit].[cnt], 0 AS queued, [zvit].[zid] AS ord "
+                                "FROM [f39], [zvit] WHERE ([zvit].[vid]=") +
+                 QString::number(vid) + QStringLiteral(") AND ([f39].[id]=[zvit].[fid])"));
+    return parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY queued DESC, ord DESC;");
+}
+
 QStringList ReportItemStatements(int vid, const QStringList& entries, int teeth) {
     QStringList statements;
     for (const ReportItem& item : ParseReportItems(vid, entries, teeth))

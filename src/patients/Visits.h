@@ -33,6 +33,10 @@ struct ReportItem {
 };
 QList<ReportItem> ParseReportItems(int vid, const QStringList& entries, int teeth);
 QString ReportItemSql(const ReportItem& item);
+// A visit's report items as its grid shows them while it is edited: the items queued for it and
+// not yet written first (newest first, zid −1 for the first queued, −2 for the second, …), then
+// the stored ones as ReportItemsSql gives them; the same statement as that without queued items.
+QString ReportItemsSql(int vid, const QList<ReportItem>& queued);
 
 // The report items the treatment menu chose for the visit being edited: they reach the database
 // only when the visit is saved, and are dropped when the edit is cancelled.
@@ -43,6 +47,9 @@ public:
     }
     void Add(const ReportItem& item) { m_items.append(item); }
     void Clear() { m_items.clear(); }
+    void Remove(int index) {
+        if (index >= 0 && index < m_items.size()) m_items.removeAt(index);
+    }
     bool IsEmpty() const { return m_items.isEmpty(); }
     const QList<ReportItem>& Items() const { return m_items; }
     // Writes every item, going on past one that fails, and empties the queue; returns how many

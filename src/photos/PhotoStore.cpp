@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QImageWriter>
 
 #include "core/Errors.h"
 #include "core/FileErrors.h"
@@ -76,6 +77,32 @@ QString ZubListSql(int pid, bool hasPortrait) {
 QString PortraitOf(Database& db, int pid) {
     const Rows rows = db.Query("SELECT pac.photo FROM pac WHERE pac.pid=" + QString::number(pid));
     return rows.Count() > 0 ? rows.Value(0, 0).toString() : QString();
+}
+
+QString SaveAsPath(const QString& chosen, const QString& shownFile) {
+    static const QStringList pictures = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("bmp"),
+                                         QStringLiteral("png"), QStringLiteral("gif")};
+    if (pictures.contains(QFileInfo(chosen).suffix().toLower())) return chosen;
+    const QString extension = QFileInfo(shownFile).suffix();
+    return extension.isEmpty() ? chosen : chosen + u'.' + extension;
+}
+
+QByteArray PictureWriteFormat(const QString& path) {
+    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+    if (suffix == "jpg" || suffix == "jpeg") return QByteArrayLiteral("JPEG");
+    if (suffix.isEmpty() || !QImageWriter::supportedImageFormats().contains(suffix)) return {};
+    return suffix.toUpper();
+}
+
+void WritePictureAs(const QImage& image, const QString& path) {
+    const QByteArray format = PictureWriteFormat(path);
+    if (format.isEmpty())
+        throw FileError(QStringLiteral("Зображення не можна записати у форматі %1. Оберіть ім`я файлу з "
+                                       "розширенням .jpg, .png або .bmp.")
+                            .arg(QFileInfo(path).suffix().toUpper()));
+    if (!image.save(path, format.constData(), format == "JPEG" ? 92 : -1))
+        throw FileError(QStringLiteral("Не вдається записати файл %1").arg(path),
+                        ExplainFileError(path, FileAccess::Write));
 }
 
 QString PhotoKind(const QString& fileName) {

@@ -23,6 +23,16 @@ QString PortraitOf(Database& db, int pid);  // the portrait's file name; empty w
 QString PhotoKind(const QString& fileName);
 bool IsEditableKind(const QString& fileName);
 
+// Where "Зберегти у файл як..." writes: the chosen name as it is when it already ends in a picture
+// suffix, else with the shown file's extension appended.
+QString SaveAsPath(const QString& chosen, const QString& shownFile);
+// The format a picture is written in, as its name's suffix says ("JPEG" for .jpg); empty when
+// pictures of that kind cannot be written (.gif).
+QByteArray PictureWriteFormat(const QString& path);
+// Writes the picture in the format its name says. Throws FileError, also for a kind that cannot
+// be written.
+void WritePictureAs(const QImage& image, const QString& path);
+
 // A byte copy that keeps the source's file date; a failed copy leaves nothing. Throws FileError.
 void CopyPhotoFile(const QString& source, const QString& destination);
 

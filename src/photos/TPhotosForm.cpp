@@ -297,10 +297,7 @@ void TPhotosForm::Undo() {
 }
 
 void TPhotosForm::InitialSize() {
-    if (m_modified)
-        ui.view->Fit();
-    else
-        ShowCurrent();
+    ShowCurrent();  // the stored picture, fitted; an unsaved edit is dropped
 }
 
 bool TPhotosForm::SaveModified() {
@@ -314,10 +311,8 @@ void TPhotosForm::SaveAs() {
     if (!ui.view->HasImage()) return;
     const QString chosen = ChooseSaveFile(QStringLiteral("Зберегти у файл як..."));
     if (chosen.isEmpty()) return;
-    const QString suffix = QFileInfo(m_shownFile).suffix();
-    Guarded([&] {
-        WritePicture(ui.view->image(), chosen + u'.' + suffix, PhotoKind(m_shownFile));
-    });
+    // The written data is of the kind the name says, whatever the shown file's kind.
+    Guarded([&] { WritePictureAs(ui.view->image(), SaveAsPath(chosen, m_shownFile)); });
 }
 
 void TPhotosForm::ShowPictureMenu(const QPoint& at) {
@@ -368,6 +363,10 @@ void TPhotosForm::DeletePhoto() {
     if (!Guarded([&] { DeleteToothPhoto(m_ctx.db, photoid, file); })) return;
     m_changed = true;
     Prepare();
+}
+
+void TPhotosForm::MarkChanged() {
+    m_changed = true;
 }
 
 void TPhotosForm::PortraitChanged() {

@@ -24,6 +24,7 @@ public:
     void ShowPatient();  // modal, on the card file's current patient
     void Prepare();      // what showing does: the caption and the list, back on the remembered row
     void Refresh();      // the list rebuilt after a change made elsewhere (the capture dialog)
+    void MarkChanged();  // a photo was stored elsewhere (the capture dialog): others hear of it on close
 
     void AddPhoto();        // "Додати"
     void DeletePhoto();     // a tooth photo's "Видалити"

@@ -53,8 +53,8 @@ TVideoForm::TVideoForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(c
     buttons->addStretch(1);
     buttons->addWidget(ui.exit);
     v->addLayout(buttons);
-    connect(ui.saveTooth, &QPushButton::clicked, this, &TVideoForm::SaveToothPhoto);
-    connect(ui.savePortrait, &QPushButton::clicked, this, &TVideoForm::SavePortrait);
+    connect(ui.saveTooth, &QPushButton::clicked, this, [this] { SaveToothPhoto(); });
+    connect(ui.savePortrait, &QPushButton::clicked, this, [this] { SavePortrait(); });
     connect(ui.exit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -109,23 +109,40 @@ bool TVideoForm::RefusedOffline() {
 }
 
 void TVideoForm::SaveToothPhoto() {
-    if (RefusedOffline() || !m_ctx.windows.imageInfo) return;
     // The picture is held while the description is asked, so the stored frame is the one seen.
-    const QImage frame = Frame();
-    const auto info = m_ctx.windows.imageInfo->Ask(QString(), QDate::currentDate());
-    if (!info) return;
-    Guarded([&] { AddCapturedToothPhoto(m_ctx.db, m_pid, frame, info->descript, info->date); });
-    if (m_ctx.windows.photos) m_ctx.windows.photos->Refresh();
+    SaveToothPhoto(Frame());
 }
 
 void TVideoForm::SavePortrait() {
+    SavePortrait(Frame());
+}
+
+void TVideoForm::SaveToothPhoto(const QImage& frame) {
+    if (RefusedOffline() || !m_ctx.windows.imageInfo) return;
+    const auto info = m_ctx.windows.imageInfo->Ask(QString(), QDate::currentDate());
+    if (!info) return;
+    if (Guarded([&] { AddCapturedToothPhoto(m_ctx.db, m_pid, frame, info->descript, info->date); })) Stored();
+    if (m_ctx.windows.photos) m_ctx.windows.photos->Refresh();
+}
+
+void TVideoForm::SavePortrait(const QImage& frame) {
     if (RefusedOffline()) return;
-    const QImage frame = Frame();
     QString current;
     if (!Guarded([&] { current = PortraitOf(m_ctx.db, m_pid); })) return;
     if (!current.isEmpty() && !AskYesNo(QStringLiteral("Ви дійсно бажаєте ЗАМІНИТИ фотографію пацієнта ?"))) return;
     if (!Guarded([&] { SetCapturedPortrait(m_ctx.db, m_pid, frame); })) return;
+    Stored();
     AfterPortrait();
+}
+
+void TVideoForm::Stored() {
+    // Other workstations learn of it as of a photo added in the photo window: when that window
+    // closes, or at once when the capture was opened on its own.
+    TPhotosForm* photos = m_ctx.windows.photos.get();
+    if (photos && photos->isVisible())
+        photos->MarkChanged();
+    else
+        m_ctx.network->SendNotification(kCardRefresh);
 }
 
 void TVideoForm::AfterPortrait() {

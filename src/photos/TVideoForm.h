@@ -28,6 +28,9 @@ public:
     void Start();           // what showing does: the device connected, or the message once
     void SaveToothPhoto();  // "Зберегти як фото зуба"
     void SavePortrait();    // "Зберегти як фото пацієнта"
+    // The same for a given frame (the buttons give the one on screen).
+    void SaveToothPhoto(const QImage& frame);
+    void SavePortrait(const QImage& frame);
     QImage Frame() const;   // the picture on screen; null without one
 
     bool HasDevice() const { return m_camera != nullptr; }
@@ -46,6 +49,7 @@ private:
     void Stop();
     bool RefusedOffline();
     void AfterPortrait();
+    void Stored();  // a photo reached the database
 
     Context& m_ctx;
     int m_pid = 0;

@@ -46,17 +46,23 @@ QStringList JournalRow(const Rows& visits, int row, const Rows& info, const QDat
         return v.isNull() ? QString() : v.toString();
     };
     const QVariant birth = visits.Value(row, QStringLiteral("birth"));
+    // The journal records a past day: the age is the one on the visit's day, not on the printing day.
+    const QVariant vdate = visits.Value(row, QStringLiteral("vdate"));
+    const QDate day = vdate.isNull() ? today : DateOfNumber(vdate.toDouble());
+    // The first visit as stored (perv: the patient had no visit when it was added), the mark form
+    // 039 counts first visits by; a back-dated later visit is not the first one.
+    const bool first = visits.Value(row, QStringLiteral("perv")).toInt() != 0;
     const QString anaesthesia = InfoValue(info, 11);
     const QString sanitation = InfoValue(info, 12);
     const QString sanitated = InfoValue(info, 13);
     return {
         JournalTime(DateTimeText(visits.Value(row, QStringLiteral("vtime")))),
         text("pname"),
-        birth.isNull() ? QString() : WholeYears(DateOfNumber(birth.toDouble()), today),
+        birth.isNull() ? QString() : WholeYears(DateOfNumber(birth.toDouble()), day),
         InfoValue(info, 5),
         text("pid"),
         visits.Value(row, QStringLiteral("selo")).toInt() != 0 ? QStringLiteral("с") : QStringLiteral("м"),
-        QString(),
+        first ? QStringLiteral("+") : QString(),
         text("diag"),
         text("likuv"),
         anaesthesia == u"0" ? QString() : anaesthesia,

@@ -21,7 +21,9 @@ QString JournalTime(const QString& timeText);
 // The value of the info row of the given type, as text; empty when there is none.
 QString InfoValue(const Rows& info, int typ);
 
-// The columns "2" to "14" of a visit row of the journal query, with its counts (Info37Sql).
+// The columns "2" to "14" of a visit row of the journal query, with its counts (Info37Sql): the age
+// on the visit's day (today only for a visit without a date), "+" under "Первинні" for a visit
+// stored as the patient's first.
 QStringList JournalRow(const Rows& visits, int row, const Rows& info, const QDate& today);
 
 }  // namespace orvex

@@ -134,6 +134,7 @@ void ReportSet::PrintCard(int pid) {
     QList<std::pair<QString, QString>> parameters;
     for (const ToothMark& mark : DecodeFormula(TextOf(patient, QStringLiteral("formula"))))
         parameters.append({QStringLiteral("z%1").arg(mark.position), mark.code});
+    parameters.append({QStringLiteral("legend"), StatusLegend()});
     const QString fordat = ExaminationDateForReport(DateOf(patient, QStringLiteral("fordat")));
     if (!fordat.isEmpty()) parameters.append({QStringLiteral("fordat"), fordat});
     const QString sex = TextOf(patient, QStringLiteral("sex"));

@@ -153,6 +153,11 @@ TF20DataForm::TF20DataForm(Context& ctx, QWidget* parent) : QDialog(parent), m_c
     v->addLayout(place);
     v->addLayout(counts);
     v->addWidget(ui.staff);
+    ui.written = new QLabel(this);
+    ui.written->setWordWrap(true);
+    ui.written->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ui.written->hide();
+    v->addWidget(ui.written);
     v->addLayout(buttons);
 
     for (QLineEdit* e : {ui.recipient, ui.sender, ui.district, ui.place, ui.postalAddress})
@@ -271,8 +276,10 @@ bool TF20DataForm::Generate() {
             CurrentPrompter().ShowErrorWithDetails(kFailed, e.text());
             return;
         }
+        ui.written->setText(WorkbookWrittenText(path));
+        ui.written->show();
         if (!OpenWorkbook(path)) {
-            CurrentPrompter().ShowErrorWithDetails(kFailed, path);
+            ShowWarning(WorkbookNotOpenedText(path));
             return;
         }
         done = true;

@@ -5,6 +5,7 @@
 #include "reports/Form20Settings.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -50,6 +51,7 @@ public:
         QPushButton* generateButton = nullptr;
         QPushButton* saveButton = nullptr;
         QPushButton* exitButton = nullptr;
+        QLabel* written = nullptr;  // where the last workbook was written
     } ui;
 
 protected:

@@ -9,6 +9,7 @@
 
 #include "app/Windows.h"
 #include "core/Context.h"
+#include "core/DateField.h"
 #include "core/Prompt.h"
 #include "reports/TReportForm.h"
 
@@ -21,9 +22,7 @@ THistoryForm::THistoryForm(Context& ctx, QWidget* parent) : QDialog(parent), m_c
     ui.choice = new QComboBox(this);
     ui.choice->addItems({QStringLiteral("Усю історію хвороби"), QStringLiteral("Починаючи з дати(включно):"),
                          QStringLiteral("Після дати:"), QStringLiteral("До дати(включно):")});
-    ui.day = new QDateEdit(QDate::currentDate(), this);
-    ui.day->setCalendarPopup(true);
-    ui.day->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    ui.day = new DateField(this, false);
     row->addWidget(ui.choice, 1);
     row->addWidget(ui.day);
     v->addLayout(row);

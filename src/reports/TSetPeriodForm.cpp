@@ -12,16 +12,14 @@
 #include <QVBoxLayout>
 
 #include "core/Context.h"
+#include "core/DateField.h"
 #include "core/Fmt.h"
 
 namespace orvex {
 namespace {
 
 QDateEdit* DateEdit(QWidget* parent) {
-    auto* edit = new QDateEdit(QDate::currentDate(), parent);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    return edit;
+    return new DateField(parent, false);  // a typed date is taken whole or refused
 }
 
 }  // namespace

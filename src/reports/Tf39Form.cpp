@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -61,6 +62,10 @@ Tf39Form::Tf39Form(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) 
     ui.progress = new QProgressBar(this);
     ui.progress->setRange(0, 100);
     ui.progress->hide();
+    ui.written = new QLabel(this);
+    ui.written->setWordWrap(true);
+    ui.written->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ui.written->hide();
 
     ui.exportButton = new QPushButton(QStringLiteral("Експорт в Excel"), this);
     ui.exitButton = new QPushButton(QStringLiteral("Вихід"), this);
@@ -73,6 +78,7 @@ Tf39Form::Tf39Form(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) 
     auto* v = new QVBoxLayout(this);
     v->addLayout(form);
     v->addWidget(ui.progress);
+    v->addWidget(ui.written);
     v->addStretch(1);
     v->addLayout(buttons);
 
@@ -137,8 +143,10 @@ bool Tf39Form::Export() {
             return;
         }
         SetProgress(100);
+        ui.written->setText(WorkbookWrittenText(path));
+        ui.written->show();
         if (!OpenWorkbook(path)) {
-            CurrentPrompter().ShowErrorWithDetails(kFailed, path);
+            ShowWarning(WorkbookNotOpenedText(path));
             return;
         }
         done = true;

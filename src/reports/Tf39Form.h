@@ -4,6 +4,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QLabel;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
@@ -32,6 +33,7 @@ public:
         QPushButton* exportButton = nullptr;
         QPushButton* exitButton = nullptr;
         QProgressBar* progress = nullptr;
+        QLabel* written = nullptr;  // where the last workbook was written
     } ui;
 
 protected:

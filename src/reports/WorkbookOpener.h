@@ -12,4 +12,9 @@ using WorkbookOpenerHook = std::function<bool(const QString& path)>;
 // Replaces the opener; an empty one restores the desktop's.
 void SetWorkbookOpener(WorkbookOpenerHook opener);
 
+// Where a written workbook is, as the form window shows it after every writing.
+QString WorkbookWrittenText(const QString& path);
+// What the user is told when the written workbook could not be opened.
+QString WorkbookNotOpenedText(const QString& path);
+
 }  // namespace orvex

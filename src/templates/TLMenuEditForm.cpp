@@ -248,6 +248,21 @@ void TLMenuEditForm::PriceEdited(Money amount) {
     Store(treatment);
 }
 
+bool TLMenuEditForm::MaySave() {
+    // A report entry the visit cannot count is refused here rather than dropped from every visit.
+    for (Node* node : tree().Nodes()) {
+        if (!node->children.empty()) continue;
+        const QString bad = UnreadableReportEntry(ParseTreatment(node->payload));
+        if (bad.isEmpty()) continue;
+        Select(node);
+        ShowWarning(QStringLiteral("Пункт звіту \"%1\" лікування \"%2\" не можна прочитати. Замініть або "
+                                   "видаліть його.")
+                        .arg(bad, node->caption));
+        return false;
+    }
+    return true;
+}
+
 void TLMenuEditForm::CaptionChanged(Node& node) {
     if (!node.children.empty()) return;
     TreatmentTemplate treatment = ParseTreatment(node.payload);

@@ -49,6 +49,7 @@ protected:
     QString NewPayload(bool child) const override;
     void ShowPayload(const Node& node) override;
     void CaptionChanged(Node& node) override;
+    bool MaySave() override;
 
 private:
     TreatmentTemplate Current() const;

@@ -1,5 +1,6 @@
 #include "templates/TemplateEditor.h"
 
+#include <QAbstractItemDelegate>
 #include <QDropEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -114,6 +115,13 @@ TemplateEditor::TemplateEditor(Context& ctx, QWidget* parent) : QDialog(parent),
         if (!m_filling) Select(NodeOf(item));
     });
     connect(base.TV1, &QTreeWidget::itemChanged, this, &TemplateEditor::ItemChanged);
+    // A caption edit that ends without a change emits no itemChanged; what follows the end of an
+    // edit (a new treatment's description taking its caption) must still happen.
+    connect(base.TV1->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        if (m_filling) return;
+        QTreeWidgetItem* item = base.TV1->currentItem();
+        if (Node* node = NodeOf(item)) SetCaption(node, item->text(0));
+    });
     connect(base.TV1, &QWidget::customContextMenuRequested, this, &TemplateEditor::ShowMenu);
     base.TV1->mayDrag = [](QTreeWidgetItem* item) { return item && NodeOf(item) && NodeOf(item)->children.empty(); };
     base.TV1->dropped = [this](QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
@@ -326,6 +334,7 @@ void TemplateEditor::Drop(Node* node, Node* target) {
 }
 
 bool TemplateEditor::Save() {
+    if (!MaySave()) return false;
     if (!Guarded([this] { m_tree.SaveFile(filePath()); })) return false;  // the edit stays
     m_changed = false;
     m_saved = true;

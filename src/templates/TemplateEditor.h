@@ -83,6 +83,8 @@ protected:
     // Fills the payload area from the current node; typing there calls PayloadEdited.
     virtual void ShowPayload(const Node& node) = 0;
     virtual void CaptionChanged(Node&) {}
+    // Whether the tree may be written; an editor that refuses says why and shows the node.
+    virtual bool MaySave() { return true; }
 
     // A payload area field changed: the current node's payload becomes `payload`.
     void PayloadEdited(const QString& payload);

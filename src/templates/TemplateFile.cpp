@@ -2,9 +2,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QtNumeric>
 #include <functional>
 
 #include "core/Errors.h"
+#include "core/Fmt.h"
 #include "core/TextFile.h"
 #include "templates/CommaList.h"
 
@@ -144,6 +146,41 @@ ReportEntry SplitReportEntry(const QString& entry) {
     const qsizetype x = entry.indexOf(u'x');
     if (x < 0) return {QString(), entry.trimmed()};
     return {entry.left(x + 1), entry.mid(x + 1).trimmed()};
+}
+
+bool ReportEntryReadable(const QString& raw) {
+    const QString entry = raw.trimmed();
+    if (entry.isEmpty() || entry == u'0') return true;
+    const qsizetype x = entry.indexOf(u'x');
+    if (x >= 0) {
+        bool ok = false;
+        const double factor = CommaToPoint(entry.left(x)).toDouble(&ok);
+        if (!ok || !qIsFinite(factor)) return false;
+    }
+    bool ok = false;
+    entry.mid(x + 1).toInt(&ok);
+    return ok;
+}
+
+QString UnreadableReportEntry(const TreatmentTemplate& treatment) {
+    for (const QString& entry : treatment.entries)
+        if (!ReportEntryReadable(entry)) return entry;
+    return {};
+}
+
+QString CheckTreatmentLines(const QStringList& lines) {
+    QStringList problems;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // Only a leaf's payload is ever used.
+        if (i + 1 < lines.size() && TemplateLevel(lines[i]).value_or(0) < TemplateLevel(lines[i + 1]).value_or(0))
+            continue;
+        const QString bad = UnreadableReportEntry(ParseTreatment(TemplatePayload(lines[i])));
+        if (!bad.isEmpty())
+            problems.append(QStringLiteral("Рядок %1 файлу меню пошкоджено: \"%2\" не є пунктом звіту.")
+                                .arg(i + 1)
+                                .arg(bad));
+    }
+    return problems.join(u'\n');
 }
 
 QString MultiplierText(double multiplier) {

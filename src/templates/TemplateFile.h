@@ -76,6 +76,14 @@ struct ReportEntry {
     QString code;
 };
 ReportEntry SplitReportEntry(const QString& entry);
+// Whether a visit can count the entry: "0" or empty (no item), a code, or a multiplier that reads
+// as a number ("1,5" or "1.5"), "x" and a code. Any other entry would be dropped without a word.
+bool ReportEntryReadable(const QString& entry);
+// The first report entry of a treatment that cannot be read; empty when all can.
+QString UnreadableReportEntry(const TreatmentTemplate& treatment);
+// What is wrong with the report entries of a treatment file's lines: one sentence per line with an
+// entry that cannot be read, naming the line (1-based); empty when all can be read.
+QString CheckTreatmentLines(const QStringList& lines);
 // The entry of a code counted `multiplier` times: "12", or "2,5x40" in the shortest form.
 QString MakeReportEntry(double multiplier, const QString& code);
 // A multiplier in its shortest decimal form with a comma: 2,5; 1,25; 3.

@@ -48,6 +48,11 @@ void TemplateMenu::BuildTemplateMenu() {
     QAction* editor = addAction(QStringLiteral("Редактор..."));
     editor->setData(kEditorTag);
     connect(editor, &QAction::triggered, this, [this] { Q_EMIT chosen(kEditorTag); });
+    // A report entry a visit cannot count would be dropped from the visit without a word.
+    if (m_fileName.compare(QLatin1String(kTreatmentFile), Qt::CaseInsensitive) == 0) {
+        const QString entries = CheckTreatmentLines(m_lines);
+        if (!entries.isEmpty()) error = error.isEmpty() ? entries : error + u'\n' + entries;
+    }
     if (!error.isEmpty()) ShowError(m_fileName + ": " + error);
 }
 

@@ -69,10 +69,21 @@ TEST_F(AccountTest, KopecksReachTheDatabaseExactly) {
 
 TEST(Payment, ProposalIsTheBalanceLessTheDiscountWithoutASign) {
     struct Case {
-        double balance, discount, proposed;
-    } const cases[] = {{250, 0, 250}, {250, 50, 200}, {-30, 0, 30}, {0, 0, 0}, {250, 300, 50}};
-    for (const Case& c : cases)
-        EXPECT_EQ(ProposedPayment(Uah(c.balance), Uah(c.discount)), Uah(c.proposed)) << c.balance << " " << c.discount;
+        double balance, discount;
+        std::optional<double> proposed;  // none: the paid field is left alone
+        bool refused;
+    } const cases[] = {{250, 0, 250, false},    {250, 50, 200, false}, {-30, 0, 30, false},
+                       {0, 0, 0, false},        {250, 250, 0, false},  {500, 800, std::nullopt, true},
+                       {250, 250.01, std::nullopt, true}, {-30, 10, std::nullopt, true}, {0, 5, std::nullopt, true}};
+    for (const Case& c : cases) {
+        const auto proposed = ProposedPayment(Uah(c.balance), Uah(c.discount));
+        EXPECT_EQ(proposed.has_value(), c.proposed.has_value()) << c.balance << " " << c.discount;
+        if (proposed && c.proposed) {
+            EXPECT_EQ(*proposed, Uah(*c.proposed)) << c.balance << " " << c.discount;
+        }
+        EXPECT_EQ(DiscountRefusal(Uah(c.balance), Uah(c.discount)).isEmpty(), !c.refused) << c.balance << " " << c.discount;
+    }
+    EXPECT_EQ(DiscountRefusal(Uah(500), Uah(800)), "Знижка не може бути більшою за вартість послуг (500,00 грн.) !");
 }
 
 TEST(Payment, DeleteQuestionShowsTwoDecimals) {

@@ -224,6 +224,94 @@ TEST_F(PhotoWindowsTest, WithoutACameraTheCaptureSaysSoOnceAndStoresNothing) {
     EXPECT_EQ(QDir(PhotoFolder()).entryList(QDir::Files), QStringList());
 }
 
+// "Зберегти у файл як...": the data written is of the kind the file's name says.
+TEST_F(PhotoWindowsTest, SavedAsAFileOfTheKindItsNameSays) {
+    ASSERT_TRUE(test::ToothPhotograph(QSize(200, 150)).save(Path("photo/scan.png"), "PNG"));
+    ASSERT_TRUE(test::ToothPhotograph(QSize(200, 150)).save(Path("photo/old.gif"), "PNG"));  // shown only
+    ctx.db.Exec(QStringLiteral("INSERT INTO photos(pid,photo,descript,dat) VALUES(1,\"scan.png\",\"Скан\",#4/2/2007#)"));
+    ctx.db.Exec(QStringLiteral("INSERT INTO photos(pid,photo,descript,dat) VALUES(1,\"old.gif\",\"Стара\",#4/2/2007#)"));
+    QDir().mkpath(Path("out"));
+    struct Case {
+        const char* shown;
+        const char* chosen;
+        const char* written;  // empty: refused
+        const char* format;
+    } const cases[] = {
+        {"scan.png", "out/a", "out/a.png", "png"},        // the shown kind appended: PNG data, not JPEG
+        {"scan.png", "out/b.jpg", "out/b.jpg", "jpeg"},   // a picture name of its own is kept
+        {"scan.png", "out/c.bmp", "out/c.bmp", "bmp"},
+        {"molars.jpg", "out/d.png", "out/d.png", "png"},  // a camera JPEG saved as PNG
+        {"molars.jpg", "out/e", "out/e.jpg", "jpeg"},
+        {"old.gif", "out/f", "", ""},                     // GIF cannot be written: said, nothing written
+    };
+    InPhotos([&] {
+        prompts.AnswerText(Path("in/molars.jpg"));
+        Describe(QStringLiteral("Моляри"), QDate(2007, 4, 2));
+        photos().AddPhoto();
+        const QString molars = Stored("SELECT photo FROM photos WHERE descript=\"Моляри\"");
+        for (const Case& c : cases) {
+            const QString shown = QString::fromLatin1(c.shown) == u"molars.jpg" ? molars : QString::fromLatin1(c.shown);
+            ASSERT_TRUE(photos().list().Locate(QStringLiteral("photo"), shown)) << c.shown;
+            prompts.AnswerText(Path(QString::fromLatin1(c.chosen)));
+            photos().SaveAs();
+            if (*c.written == 0) {
+                EXPECT_EQ(QDir(Path("out")).entryList({QStringLiteral("f*")}, QDir::Files), QStringList()) << c.chosen;
+                continue;
+            }
+            QImageReader reader(Path(QString::fromLatin1(c.written)));
+            reader.setDecideFormatFromContent(true);
+            EXPECT_EQ(reader.format(), QByteArray(c.format)) << c.chosen;
+            EXPECT_FALSE(reader.read().isNull()) << c.chosen;
+        }
+    });
+    EXPECT_TRUE(prompts.Saw(QStringLiteral(
+        "Зображення не можна записати у форматі GIF. Оберіть ім`я файлу з розширенням .jpg, .png або .bmp.")));
+}
+
+// "Початковий розмір зображення" shows the stored picture again, not an unsaved edit.
+TEST_F(PhotoWindowsTest, TheInitialSizeReloadsTheStoredPicture) {
+    InPhotos([this] {
+        prompts.AnswerText(Path("in/molars.jpg"));
+        Describe(QStringLiteral("Моляри"), QDate(2007, 4, 2));
+        photos().AddPhoto();
+        const QString file = photos().list().Text(QStringLiteral("photo"));
+        photos().Rotate(Rotation::Right);
+        ASSERT_EQ(view().image().size(), QSize(800, 1200));
+        photos().ui.initialSize->click();
+        EXPECT_EQ(view().image().size(), QSize(1200, 800));
+        EXPECT_FALSE(photos().IsModified());
+        EXPECT_FALSE(photos().ui.undo->isEnabled());
+        EXPECT_EQ(OnDisk(file), QSize(1200, 800));
+    });
+}
+
+// A photo from the camera is a change of the card like any other: the other workstations hear of it.
+TEST_F(PhotoWindowsTest, ACameraPhotoTellsTheOtherWorkstations) {
+    network->sent.clear();
+    InPhotos([this] {
+        WhenModal([this] {
+            TVideoForm& video = *windows.video;
+            Describe(QStringLiteral("з камери"), QDate(2007, 4, 2));
+            video.SaveToothPhoto(test::ToothPhotograph(QSize(320, 240)));
+            video.reject();
+        });
+        photos().ShowVideo();
+        EXPECT_EQ(photos().list().Count(), 1);
+    });
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM photos")).toInt(), 1);
+    EXPECT_EQ(network->sent, QStringList{"cardrefresh"});
+
+    // A portrait taken with the capture dialog opened on its own is announced at once.
+    network->sent.clear();
+    WhenModal([this] {
+        windows.video->SavePortrait(test::ToothPhotograph(QSize(320, 240)));
+        windows.video->reject();
+    });
+    windows.video->ShowFor(1);
+    EXPECT_FALSE(Scalar(QStringLiteral("SELECT photo FROM pac WHERE pid=1")).isNull());
+    EXPECT_EQ(network->sent, QStringList{"cardrefresh"});
+}
+
 TEST_F(PhotoWindowsTest, TheInformationDialogShowsItsValues) {
     TImageInfoForm& info = *windows.imageInfo;
     info.Prepare(QStringLiteral("Зуб 46, тріщина емалі"), QDate(2007, 4, 2));

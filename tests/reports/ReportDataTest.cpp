@@ -190,6 +190,37 @@ TEST_F(ReportsTest, JournalColumnsOfEachVisit) {
     EXPECT_EQ(RowsOf(journal).size(), 1);
 }
 
+// The journal of a past day: each age on the visit's day, and "Первинні" marked for the visit stored
+// as the first one, also when a later-added visit was back-dated before it.
+TEST_F(ReportsTest, JournalAgesOnTheVisitsDayAndFirstVisitsAsStored) {
+    db.Exec(QStringLiteral("UPDATE pac SET birth=#11/7/1985# WHERE pid=3"));
+    const qint64 firstAdded = Visit(3, QDate(2026, 11, 5), "9:00", "Карієс 36", "Пломба", 300);
+    const qint64 backDated = Visit(3, QDate(2026, 11, 1), "10:00", "Огляд", "", 0);
+    const qint64 later = Visit(3, QDate(2026, 11, 9), "11:00", "Пульпіт 46", "", 0);
+    db.Exec(QStringLiteral("UPDATE vidv SET perv=(vid=%1) WHERE pid=3").arg(firstAdded));
+    ASSERT_NE(backDated, later);
+    const struct {
+        QDate day;
+        const char* age;
+        const char* number;  // the patient's visits up to that day
+        const char* first;
+    } cases[] = {
+        {{2026, 11, 1}, "40", "1", ""},   // back-dated, added after the first: not the first visit
+        {{2026, 11, 5}, "40", "2", "+"},  // two days before the 41st birthday
+        {{2026, 11, 9}, "41", "3", ""},
+    };
+    Form037Connection journal(db);
+    journal.SetToday(QDate(2026, 11, 12));
+    for (const auto& c : cases) {
+        journal.SetSql(Query037Sql(c.day, std::nullopt));
+        const QList<QStringList> rows = RowsOf(journal);
+        ASSERT_EQ(rows.size(), 1) << c.day.toString().toStdString();
+        EXPECT_EQ(rows[0][2], QString::fromLatin1(c.age)) << c.day.toString().toStdString();
+        EXPECT_EQ(rows[0][3], QString::fromLatin1(c.number)) << c.day.toString().toStdString();
+        EXPECT_EQ(rows[0][6], QString::fromLatin1(c.first)) << c.day.toString().toStdString();
+    }
+}
+
 TEST(History, DateTestOfEachChoice) {
     const QDate chosen(2007, 4, 2);
     struct Case {

@@ -5,6 +5,7 @@
 
 #include "ReportsFixture.h"
 #include "core/PracticeSettings.h"
+#include "patients/Formula.h"
 #include "reports/ReportQueries.h"
 #include "reports/ReportSet.h"
 #include "scheduling/DayGrid.h"
@@ -124,6 +125,19 @@ TEST_F(ReportPrintTest, CardSheetAndHistory) {
     const QString after = Shown("Card2");
     EXPECT_FALSE(after.contains("Біль від холодного"));
     EXPECT_TRUE(after.contains("Нічний біль"));
+}
+
+// The printed card explains the codes its formula shows: its legend is the chart's own status table
+// (a missing tooth is "A" on the chart and in the legend, a filling "Pl").
+TEST_F(ReportPrintTest, TheCardsLegendIsTheChartsStatusTable) {
+    db.Exec(QStringLiteral("UPDATE pac SET formula=\"aMbOcG\" WHERE pid=1"));  // 18 missing, 17 filled, 16 caries
+    reports.PrintCard(1);
+    const QString card = Shown("Card");
+    ExpectTexts(card, {"<b>A</b>", "<b>Pl</b>", "<b>C</b>", "відсутній — A", "пломба — Pl", "карієс — C"});
+    for (const ToothStatus& status : ToothStatuses())
+        EXPECT_TRUE(card.contains(status.name.toLower() + QStringLiteral(" — ") + status.code)) << status.code.toStdString();
+    EXPECT_FALSE(card.contains(QStringLiteral("відсутній — 0")));
+    EXPECT_FALSE(card.contains(QStringLiteral("пломбований — П")));
 }
 
 TEST_F(ReportPrintTest, FinancialReportsOfThePeriod) {

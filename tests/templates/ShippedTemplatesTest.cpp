@@ -78,6 +78,12 @@ TEST(ShippedTemplatesTest, EveryMenuIsFullAndWellFormed) {
                 for (const QString& entry : t.entries)
                     if (entry != "0") {
                         EXPECT_TRUE(codes.contains(SplitReportEntry(entry).code)) << entry.toStdString();
+                        EXPECT_TRUE(ReportEntryReadable(entry)) << entry.toStdString();
+                        // Written as the editor writes it: a multiplier of exactly 1 never is.
+                        const ReportEntry parts = SplitReportEntry(entry);
+                        const double multiplier =
+                            parts.prefix.isEmpty() ? 1.0 : QString(parts.prefix).chopped(1).replace(u',', u'.').toDouble();
+                        EXPECT_EQ(MakeReportEntry(multiplier, parts.code), entry) << entry.toStdString();
                     }
             } else {
                 EXPECT_FALSE(payload.isEmpty());

@@ -144,6 +144,30 @@ TEST(TemplateFileTest, TreatmentPayloads) {
     EXPECT_EQ(MultiplierText(0.1), "0,1");
 }
 
+// A report entry that a visit cannot count is named with its line when the menu is built, instead
+// of being dropped from every visit without a word.
+TEST(TemplateFileTest, UnreadableReportEntriesAreNamedWithTheirLine) {
+    const struct {
+        const char* entry;
+        bool readable;
+    } entries[] = {{"0", true},      {"", true},       {"12", true},     {"1,5x51", true}, {"1.5x51", true},
+                   {"3x40", true},   {",x51", false},  {"1,,5x51", false}, {"абвx51", false}, {"x51", false},
+                   {"1,5x", false},  {"1,5xабв", false}, {"п'ять", false}};
+    for (const auto& e : entries)
+        EXPECT_EQ(ReportEntryReadable(QString::fromUtf8(e.entry)), e.readable) << e.entry;
+
+    const QStringList lines = {QStringLiteral("0_Пломби_Пломби,0,0"),
+                               QStringLiteral("1_Світлова_Пломба,\"1,,5x51\",21,10000"),
+                               QStringLiteral("1_Хімічна_Пломба,\"1,5x51\",20,9000"),
+                               QStringLiteral("0_Огляд_Огляд,абвx40,0"),
+                               QStringLiteral("0_Група_Стара,абвx40,0"),  // a node with children: never used
+                               QStringLiteral("1_Чистка_Чистка,49,0")};
+    EXPECT_EQ(CheckTreatmentLines(lines),
+              "Рядок 2 файлу меню пошкоджено: \"1,,5x51\" не є пунктом звіту.\n"
+              "Рядок 4 файлу меню пошкоджено: \"абвx40\" не є пунктом звіту.");
+    EXPECT_EQ(CheckTreatmentLines({QStringLiteral("0_Огляд_Огляд,0,0")}), "");
+}
+
 class TemplateTreeTest : public ::testing::Test {
 protected:
     QString File(const QString& name) const { return m_dir.filePath(name); }

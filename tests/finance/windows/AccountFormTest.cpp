@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTabWidget>
+#include <QTest>
+#include <memory>
 
 #include "CardFileFixture.h"
 #include "core/Fmt.h"
@@ -106,6 +108,56 @@ TEST_F(AccountFormTest, BalanceInRedThenAPaymentWithDiscountThenDeletedAgain) {
     EXPECT_TRUE(prompts.Saw("Видалити платіж у розмірі 200,00 грн. за 20.03.2007"));
     EXPECT_EQ(Scalar("SELECT count(*) FROM payments").toInt(), 2);
     EXPECT_EQ(account().ui.balance->text(), "250,00 грн.");
+}
+
+// Typed with the keyboard as a user does: the proposal is replaced, not typed in front of, and a
+// discount above the balance is refused instead of becoming a payment.
+TEST_F(AccountFormTest, TypingReplacesTheProposalAndTooLargeADiscountIsRefused) {
+    bool sawDialog = false;
+    WhenModal([&] {
+        auto* pay = qobject_cast<TPayForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(pay);
+        sawDialog = true;
+        // A failed step must not leave the dialog open: the test would wait for it forever.
+        const std::unique_ptr<TPayForm, void (*)(TPayForm*)> closer(pay, [](TPayForm* p) {
+            if (p->isVisible()) p->reject();
+        });
+        pay->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(pay));
+        ASSERT_EQ(QApplication::focusWidget(), pay->ui.paid);
+        EXPECT_EQ(pay->ui.paid->selectedText(), "250,00") << "the whole proposal is selected";
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("300"));
+        EXPECT_EQ(pay->ui.paid->text(), "300,00");
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), pay->ui.discount);
+        EXPECT_EQ(pay->ui.discount->selectedText(), "0,00");
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("800"));
+        EXPECT_EQ(pay->ui.discount->text(), "800,00");
+        // 80,00 on the way set 170,00; the 800,00 above the balance left it, never 550,00.
+        EXPECT_EQ(pay->ui.paid->text(), "170,00") << "never filled from a negative difference";
+        SaveScreen(pay, QStringLiteral("pay-discount-refused"));
+        pay->ui.acceptButton->click();
+        EXPECT_TRUE(pay->isVisible());
+        EXPECT_EQ(prompts.Texts(), QStringList{"Знижка не може бути більшою за вартість послуг (250,00 грн.) !"});
+
+        // Back to the paid field by Shift+Tab: selected whole again.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        ASSERT_EQ(QApplication::focusWidget(), pay->ui.paid);
+        EXPECT_EQ(pay->ui.paid->selectedText(), "170,00");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("50"));
+        EXPECT_EQ(pay->ui.paid->text(), "200,00");
+        SaveScreen(pay, QStringLiteral("pay-typed"));
+        pay->ui.acceptButton->click();
+    });
+    Button("Оплата послуг")->click();
+    account().ui.payButton->click();
+    ASSERT_TRUE(sawDialog);
+    const Rows paid = ctx.db.Query(QStringLiteral("SELECT pcnt, znyzhka FROM payments ORDER BY payid DESC"));
+    ASSERT_EQ(paid.Count(), 3);
+    EXPECT_DOUBLE_EQ(paid.Value(0, "pcnt").toDouble(), 200);
+    EXPECT_DOUBLE_EQ(paid.Value(0, "znyzhka").toDouble(), 50);
 }
 
 TEST_F(AccountFormTest, ZeroAmountIsRefusedAndTheDialogStays) {

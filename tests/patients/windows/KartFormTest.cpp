@@ -466,6 +466,89 @@ TEST_F(KartFormTest, DateFieldsCanBeEmptiedAndTheirCalendarsOpenOnToday) {
     EXPECT_EQ(kart().ui.visits->ui.visitTabs->tabText(0), "?");
 }
 
+// A date typed with the keyboard is taken whole, into an empty field as over a filled one, or
+// refused with a message and the old date kept; never a part of it.
+TEST_F(KartFormTest, TypedDatesAreTakenWholeOrRefused) {
+    AddPatientRow(5, QStringLiteral("Бойко Марія"), 1);
+    ctx.db.Exec(QStringLiteral("UPDATE pac SET regdat=Null"));
+    ctx.db.Exec("INSERT INTO vidv(pid,vdate,perv) VALUES(5," + SqlDate(QDate(2026, 11, 12)) + ",True)");
+    kart().show();
+    QApplication::setActiveWindow(&kart());
+    DateField* birth = kart().ui.card->ui.birth;
+    DateField* regdat = kart().ui.card->ui.regdat;
+    DateField* vdate = kart().ui.visits->ui.visitDate;
+    enum class End { Enter, Leave };
+    const struct {
+        const char* name;
+        int page;
+        DateField* field;
+        const char* typed;
+        End end;
+        const char* stored;  // what the column holds afterwards: "" is NULL
+        bool refused;
+    } cases[] = {
+        {"birth", 0, birth, "15.03.1980", End::Enter, "15.03.1980", false},  // into an empty field
+        {"birth", 0, birth, "31.02.1981", End::Enter, "15.03.1980", true},   // no such day: kept
+        {"birth", 0, birth, "7.11.1985", End::Leave, "07.11.1985", false},
+        {"birth", 0, birth, "15.03.80", End::Leave, "07.11.1985", true},     // a year of two digits
+        {"regdat", 0, regdat, "02041985", End::Leave, "02.04.1985", false},
+        {"regdat", 0, regdat, "1.13.2007", End::Enter, "02.04.1985", true},
+        {"vdate", 1, vdate, "01.11.2026", End::Enter, "01.11.2026", false},  // over a filled date: the day too
+        {"vdate", 1, vdate, "5/11/2026", End::Leave, "05.11.2026", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.typed);
+        kart().ui.pages->setCurrentIndex(c.page);
+        prompts.Clear();
+        c.field->setFocus();
+        c.field->selectAll();
+        QTest::keyClicks(c.field, QString::fromLatin1(c.typed));
+        EXPECT_EQ(c.field->text(), QString::fromLatin1(c.typed).replace(u'/', u'.')) << "shown as typed";
+        if (c.end == End::Enter) {
+            QTest::keyClick(c.field, Qt::Key_Return);
+        } else {
+            kart().ui.card->ui.name->setFocus();
+            if (c.page == 1) kart().ui.visits->ui.likuv->setFocus();
+            QApplication::processEvents();
+        }
+        EXPECT_FALSE(c.field->IsTyping());
+        if (c.refused) {
+            EXPECT_EQ(prompts.Texts(), QStringList{DateField::RefusalText(QString::fromLatin1(c.typed))});
+        } else {
+            EXPECT_EQ(prompts.Texts(), QStringList());
+        }
+        EXPECT_EQ(c.field->text(), QString::fromLatin1(c.stored)) << "the field shows what is kept";
+        kart().SaveChanges();
+        const QVariant stored = Scalar("SELECT " + QString::fromLatin1(c.name) + QString::fromLatin1(c.page ? " FROM vidv" : " FROM pac"));
+        EXPECT_EQ(stored.toDouble(), DateNumber(QDate::fromString(QString::fromLatin1(c.stored), "dd.MM.yyyy")));
+    }
+    EXPECT_EQ(kart().ui.visits->ui.visitTabs->tabText(0), "5 листопада");
+
+    // Typing taken back with Esc leaves the date as it was; Delete still empties the field.
+    kart().ui.pages->setCurrentIndex(0);
+    birth->setFocus();
+    QTest::keyClicks(birth, QStringLiteral("01.01"));
+    QTest::keyClick(birth, Qt::Key_Escape);
+    EXPECT_EQ(birth->text(), "07.11.1985");
+    QTest::keyClick(birth, Qt::Key_Delete);
+    EXPECT_TRUE(birth->IsEmpty());
+}
+
+TEST(DateFieldTest, ReadsWholeDatesOnly) {
+    const struct {
+        const char* typed;
+        QDate read;  // invalid: refused
+    } cases[] = {{"15.03.1980", {1980, 3, 15}}, {"5.3.1980", {1980, 3, 5}},  {"05/03/1980", {1980, 3, 5}},
+                 {"5-3-1980", {1980, 3, 5}},    {"15031980", {1980, 3, 15}}, {" 29.02.2024 ", {2024, 2, 29}},
+                 {"29.02.2023", {}},            {"15.03.80", {}},            {"1503198015031980", {}},
+                 {"15.03", {}},                 {"15.03.1980.1", {}},        {"", {}},
+                 {"..1980", {}},                {"32.01.2000", {}},          {"1503980", {}}};
+    for (const auto& c : cases) {
+        const std::optional<QDate> read = DateField::ReadTypedDate(QString::fromLatin1(c.typed));
+        EXPECT_EQ(read.value_or(QDate()), c.read) << c.typed;
+    }
+}
+
 TEST_F(KartFormTest, CalendarsAndStandardTextsAreUkrainian) {
     AddPatientRow(5, QStringLiteral("Бойко Марія"), 1);
     kart().show();

@@ -206,6 +206,72 @@ TEST_F(TemplateEditorsTest, TreatmentEditorReportEntriesAndPrices) {
                                         "0_Чистка зубів_\"Чистка зубів\",0,0"}));
 }
 
+// A treatment added with "Додати меню" whose caption is accepted as it stands (Enter, or Esc) still
+// gets the caption as its description, as a changed caption does.
+TEST_F(TemplateEditorsTest, ANewTreatmentTakesItsCaptionWhenTheCaptionEditEndsUnchanged) {
+    WriteMenu("lik.mns", Lines({"0_Огляд_Огляд,0,105"}));
+    TLMenuEditForm& editor = *windows.lMenuEdit;
+    const struct {
+        Qt::Key key;
+        const char* typed;
+        const char* payload;
+    } cases[] = {{Qt::Key_Return, "", "\"Нове лікування\",0,0"},
+                 {Qt::Key_Escape, "", "\"Нове лікування\",0,0"},
+                 {Qt::Key_Return, "Чистка", "Чистка,0,0"}};
+    QStringList payloads, shown;
+    WhenModal([&] {
+        for (const auto& c : cases) {
+            editor.Select(Find(editor, "Огляд"));
+            editor.AddMenu();
+            auto* line = editor.base.TV1->viewport()->findChild<QLineEdit*>();
+            ASSERT_TRUE(line) << "the caption is being edited";
+            if (*c.typed) {
+                line->selectAll();
+                Type(line, QString::fromUtf8(c.typed));
+            }
+            QTest::keyClick(line, c.key);
+            QApplication::processEvents();  // the edit ends once the key is handled
+            ASSERT_TRUE(editor.current()) << int(c.key);
+            ASSERT_TRUE(editor.isVisible()) << int(c.key);
+            payloads.append(editor.current()->payload);
+            shown.append(editor.ui.description->toPlainText());
+            editor.Remove();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed caption editor
+        }
+        editor.reject();
+    });
+    editor.Edit();
+    EXPECT_EQ(payloads, Lines({cases[0].payload, cases[1].payload, cases[2].payload}));
+    EXPECT_EQ(shown, Lines({"Нове лікування", "Нове лікування", "Чистка"}));
+}
+
+// A report entry a visit cannot count is refused by the editor: saving says which and shows its
+// treatment, and nothing is written until it is replaced or removed.
+TEST_F(TemplateEditorsTest, AnUnreadableReportEntryIsRefusedOnSaving) {
+    const QStringList file = Lines({"0_Огляд_Огляд,0,105", "0_Пломба_Пломба,\"1,,5x51\",9,110000"});
+    WriteMenu("lik.mns", file);
+    TLMenuEditForm& editor = *windows.lMenuEdit;
+    bool stayed = false;
+    QString selected;
+    WhenModal([&] {
+        editor.Select(Find(editor, "Огляд"));
+        editor.ui.description->setPlainText(QStringLiteral("Огляд порожнини рота"));
+        EXPECT_FALSE(editor.Save());
+        stayed = editor.isVisible();
+        selected = editor.current() ? editor.current()->caption : QString();
+        EXPECT_EQ(Stored("lik.mns"), file) << "nothing written";
+        editor.ui.entries->selectRow(0);
+        editor.RemoveEntry();
+        EXPECT_TRUE(editor.Save());
+    });
+    EXPECT_TRUE(editor.Edit());
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(selected, "Пломба");
+    EXPECT_EQ(prompts.Texts(), QStringList{"Пункт звіту \"1,,5x51\" лікування \"Пломба\" не можна прочитати. Замініть "
+                                           "або видаліть його."});
+    EXPECT_EQ(Stored("lik.mns"), Lines({"0_Огляд_\"Огляд порожнини рота\",0,105", "0_Пломба_Пломба,9,110000"}));
+}
+
 TEST_F(TemplateEditorsTest, WithoutThePriceRightThePricesStayAsStored) {
     WriteMenu("lik.mns", Lines({"0_Пломба_Пломба,9,21,110000"}));
     ctx.user.rights.pvis = false;

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -15,6 +16,7 @@
 #include "core/Settings.h"
 #include "core/TextFile.h"
 #include "core/db/RowSet.h"
+#include "core/db/RowSetModel.h"
 #include "finance/MoneyEdit.h"
 #include "patients/TFormulaDForm.h"
 #include "patients/TFormulaForm.h"
@@ -108,6 +110,88 @@ TEST_F(VisitMenusTest, TreatmentAddsTextPriceAndReportItemsForEachTooth) {
     EXPECT_EQ(items.Value(1, "fid").toInt(), 51);
     EXPECT_DOUBLE_EQ(items.Value(1, "cnt").toDouble(), 3) << "1,5 units for each of two teeth";
     EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("SELECT sum FROM vidv")).toDouble(), 200);
+}
+
+// A treatment file holding a report entry that cannot be read says which line when the menus are
+// built; the menu is still built.
+TEST_F(VisitMenusTest, AnUnreadableReportEntryIsNamedWhenTheMenusAreBuilt) {
+    WriteMenu("Lik.mns", {"0_Пломба_Пломба,\"1,5x51\",9,10000", "0_Огляд_Огляд,\"півx51\",0"});
+    prompts.Clear();
+    page().menus().LoadAll();
+    EXPECT_EQ(prompts.Texts(),
+              QStringList{"lik.mns: Рядок 2 файлу меню пошкоджено: \"півx51\" не є пунктом звіту."});
+    EXPECT_EQ(page().menus().menu(VisitMenus::Treatment)->actions().size(), 2 + 3);  // two, a line, two fixed
+}
+
+// The tooth dialog's total is selected whole when entered, so a typed price replaces it.
+TEST_F(VisitMenusTest, ATypedTotalReplacesTheComputedOne) {
+    page().AddVisit();
+    QString selected, typed;
+    WhenModal([&] {
+        TFormulaForm& dialog = *windows.formula;
+        dialog.ClickTooth(false, kLeftColumnX);
+        dialog.activateWindow();
+        if (!QTest::qWaitForWindowActive(&dialog)) ADD_FAILURE() << "the dialog is not active";
+        dialog.ui.teeth->setFocus();
+        QTest::keyClick(dialog.ui.teeth, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), dialog.ui.total);
+        selected = dialog.ui.total->selectedText();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("300"));
+        typed = dialog.ui.total->text();
+        dialog.Accept();
+    });
+    Pick(page().ui.likuv, QStringLiteral("Пломба"));
+    EXPECT_EQ(selected, "100,00");
+    EXPECT_EQ(typed, "300,00");
+    EXPECT_EQ(visits().MoneyValue(QStringLiteral("sum")).units, 300 * Money::kScale);
+}
+
+// The report items a treatment queues show in the visit's grid as soon as they are queued, before
+// anything is written; a cancelled edit takes them out again, a saved one writes them.
+TEST_F(VisitMenusTest, QueuedReportItemsShowInTheGridAtOnce) {
+    page().AddVisit();
+    auto pickFilling = [this] {
+        WhenModal([this] {
+            windows.formula->ClickTooth(false, kLeftColumnX);
+            windows.formula->Accept();
+        });
+        Pick(page().ui.likuv, QStringLiteral("Пломба"));
+    };
+    auto grid = [this] {
+        QStringList shown;
+        const QAbstractItemModel* model = page().ui.itemsGrid->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            shown.append(model->index(r, 0).data().toString() + " " + model->index(r, 1).data().toString());
+        return shown;
+    };
+    const QString fillings = Scalar(QStringLiteral("SELECT name FROM f39 WHERE id=9")).toString();
+    const QString units = Scalar(QStringLiteral("SELECT name FROM f39 WHERE id=51")).toString();
+
+    pickFilling();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM zvit")).toInt(), 0) << "not written yet";
+    const QStringList queued = grid();
+    EXPECT_EQ(queued.size(), 2);
+    // As the stored items show: 1,5 units of code 51 for the one tooth, one filling.
+    const QString oneAndHalf = RowSetModel::DisplayText(1.5, RowSetModel::Shown::Plain);
+    EXPECT_TRUE(queued.contains(oneAndHalf + " " + units)) << queued.join(u'|').toStdString();
+    EXPECT_TRUE(queued.contains("1 " + fillings)) << queued.join(u'|').toStdString();
+    SaveScreen(&kart(), QStringLiteral("visit-queued-items"));
+    page().CancelVisit();
+    EXPECT_EQ(grid(), QStringList()) << "a cancelled edit takes them out";
+
+    // Queued again, one taken back from the grid before saving: the other is written.
+    pickFilling();
+    ASSERT_EQ(grid().size(), 2);
+    page().ui.itemsGrid->selectRow(0);
+    const QString taken = grid().value(0);
+    prompts.AnswerYes();
+    page().DeleteReportItem();
+    EXPECT_EQ(grid().size(), 1);
+    EXPECT_NE(grid().value(0), taken);
+    const QStringList kept = grid();
+    page().SaveVisit();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM zvit")).toInt(), 1);
+    EXPECT_EQ(grid(), kept) << "shown the same once written";
 }
 
 TEST_F(VisitMenusTest, CancelledEditStoresNoReportItemsAndShortPayloadsInsertWhatTheyHave) {

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -221,13 +222,28 @@ TEST_F(FormsWindowTest, Form039TellsWhenTheWorkbookCannotBeWrittenOrOpened) {
     EXPECT_TRUE(form->ui.exportButton->isEnabled());
     EXPECT_FALSE(form->ui.progress->isVisible());
 
+    EXPECT_FALSE(form->ui.written->isVisible()) << "nothing was written";
+
+    // No spreadsheet program: the workbook is written, its path shown, and the failure said.
     QDir(Form039WorkbookPath()).removeRecursively();
     prompts.Clear();
-    openerWorks = false;  // no spreadsheet program
+    openerWorks = false;
     EXPECT_FALSE(form->Export());
-    EXPECT_EQ(prompts.Texts(), QStringList({kF39Failed}));
+    EXPECT_EQ(prompts.Texts(), QStringList({WorkbookNotOpenedText(Form039WorkbookPath())}));
+    EXPECT_TRUE(prompts.Texts().value(0).contains(Form039WorkbookPath()));
     EXPECT_TRUE(QFile::exists(Form039WorkbookPath()));
     EXPECT_TRUE(form->ui.exportButton->isEnabled());
+    EXPECT_TRUE(form->ui.written->isVisible());
+    EXPECT_EQ(form->ui.written->text(), "Звіт записано у файл: " + Form039WorkbookPath());
+
+    // Opened: the path is shown all the same, and nothing is asked.
+    prompts.Clear();
+    openerWorks = true;
+    form->ui.written->clear();
+    EXPECT_TRUE(form->Export());
+    EXPECT_EQ(prompts.Texts(), QStringList());
+    EXPECT_EQ(form->ui.written->text(), "Звіт записано у файл: " + Form039WorkbookPath());
+    SaveScreen(form, QStringLiteral("f039-written"));
     form->hide();
 }
 
@@ -329,7 +345,9 @@ TEST_F(FormsWindowTest, Form20GeneratesTheYearFromTheMenu) {
     openerWorks = false;
     form->show();
     EXPECT_FALSE(form->Generate());
-    EXPECT_EQ(prompts.Texts(), QStringList({kF20Failed}));
+    EXPECT_EQ(prompts.Texts(), QStringList({WorkbookNotOpenedText(Form20WorkbookPath())}));
+    EXPECT_EQ(form->ui.written->text(), "Звіт записано у файл: " + Form20WorkbookPath());
+    EXPECT_TRUE(form->ui.written->isVisible());
     EXPECT_EQ(form->windowTitle(), "Форма № 20");
     EXPECT_TRUE(form->isEnabled());
     form->hide();
