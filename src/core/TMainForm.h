@@ -121,6 +121,7 @@ private:
     void EditTreatmentMenu();
     void OpenForm039();
     void OpenForm20();
+    void PrintDayList();  // "Друк"
     void PrintFinancial();
     void PrintCommonFinancial();
     void PrintDailyTreatment();
