@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -52,7 +53,7 @@ const QString kCannotOpenCard = QStringLiteral("Не вдається відкр
 
 TKartForm::TKartForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx) {
     setWindowTitle(QStringLiteral("Картотека"));
-    resize(1024, 740);
+    resize(1024, 700);
 
     m_patients = new RowSet(ctx.db, this);
     m_patients->SetUpdateTable(QStringLiteral("pac"), QStringLiteral("pid"));
@@ -68,7 +69,12 @@ TKartForm::TKartForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx
     ui.pages = new QTabWidget(split);
     ui.card = new CardPage(ctx, *m_patients, ui.pages);
     ui.visits = new VisitPage(ctx, ui.pages);
-    ui.pages->addTab(ui.card, QStringLiteral("Картка"));
+    // The card's many fields scroll on a low screen rather than push the buttons off it.
+    auto* cardScroll = new QScrollArea(ui.pages);
+    cardScroll->setWidget(ui.card);
+    cardScroll->setWidgetResizable(true);
+    cardScroll->setFrameShape(QFrame::NoFrame);
+    ui.pages->addTab(cardScroll, QStringLiteral("Картка"));
     ui.pages->addTab(ui.visits, QStringLiteral("Історія хвороби"));
     split->addWidget(ui.pages);
     split->setStretchFactor(1, 1);
