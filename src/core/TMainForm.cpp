@@ -214,7 +214,7 @@ QWidget* TMainForm::BuildLeftPanel() {
     // Every change of the day, by mouse or keyboard: what is printed, booked and reminded of is
     // always the day shown.
     connect(ui.calendar, &QCalendarWidget::selectionChanged, this, [this] {
-        if (!isVisible()) return;  // showing reloads
+        if (!m_ctx.db.IsOpen()) return;
         Guarded([this] {
             ReloadDayGrid();
             RefreshReminderIndicator();
