@@ -312,6 +312,8 @@ void TWeekForm::showEvent(QShowEvent* event) {
 }
 
 void TWeekForm::OpenModal(const QDate& day) {
+    // Shown already (beside the card file): modality takes effect only on a fresh showing.
+    if (isVisible()) hide();
     Prepare(day);
     Guarded([this] { Reload(); });
     m_modal = true;
