@@ -30,6 +30,7 @@
 #include "core/Prompt.h"
 #include "core/RefreshTimer.h"
 #include "core/Role.h"
+#include "reports/ReportSet.h"
 #include "reports/TReportForm.h"
 #include "core/Settings.h"
 #include "core/TAboutForm.h"
@@ -212,7 +213,10 @@ QWidget* TMainForm::BuildLeftPanel() {
     ui.calendar->setFirstDayOfWeek(Qt::Monday);
     ui.calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     ui.calendar->setGridVisible(true);
-    connect(ui.calendar, &QCalendarWidget::clicked, this, [this] {
+    // Every change of the day, by mouse or keyboard: what is printed, booked and reminded of is
+    // always the day shown.
+    connect(ui.calendar, &QCalendarWidget::selectionChanged, this, [this] {
+        if (!m_ctx.db.IsOpen()) return;
         Guarded([this] {
             ReloadDayGrid();
             RefreshReminderIndicator();
@@ -239,9 +243,7 @@ QWidget* TMainForm::BuildLeftPanel() {
     connect(ui.cardButton, &QPushButton::clicked, this, &TMainForm::OpenCardFile);
     connect(ui.weekButton, &QPushButton::clicked, this, &TMainForm::OpenWeek);
     connect(ui.searchButton, &QPushButton::clicked, this, &TMainForm::OpenSearch);
-    connect(ui.printButton, &QPushButton::clicked, this, [this] {
-        if (m_ctx.windows.report) m_ctx.windows.report->PrintDayList(ui.calendar->selectedDate());
-    });
+    connect(ui.printButton, &QPushButton::clicked, this, &TMainForm::PrintDayList);
     for (QPushButton* button : {ui.cardButton, ui.weekButton, ui.printButton, ui.searchButton})
         v->addWidget(button);
     v->addStretch(1);
@@ -296,6 +298,16 @@ QWidget* TMainForm::BuildDayPanel() {
 
 // The report commands: the report window asks for the period (the day ones start at the
 // calendar's day) and checks the rights itself.
+// The day list prints the rows on screen, not a fresh reading that could differ from them.
+void TMainForm::PrintDayList() {
+    if (!m_ctx.windows.report) return;
+    ReportSet& reports = m_ctx.windows.report->reports();
+    reports.engine().SetDestination(ReportDestination::Preview);
+    Guarded([&] {
+        reports.PrintDayList(ui.dayPanel->rows(), m_ctx.user.number, ui.userPanel->text(), ui.dayPanel->day());
+    });
+}
+
 void TMainForm::PrintFinancial() {
     if (m_ctx.windows.report) m_ctx.windows.report->PrintFinancial();
 }
@@ -324,7 +336,10 @@ void TMainForm::LoggedIn() {
 
 void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    ui.calendar->setSelectedDate(m_startDate);
+    {
+        const QSignalBlocker block(ui.calendar);
+        ui.calendar->setSelectedDate(m_startDate);
+    }
     setWindowTitle(QStringLiteral("Orvex  [") + m_ctx.user.name + u']');
     ui.userPanel->setText(m_ctx.user.name);
     ApplyRights();
@@ -462,7 +477,12 @@ void TMainForm::OpenCardById(int pid) {
 void TMainForm::OpenCard(const QString& column, const QVariant& value) {
     Guarded([&] {
         const QString group = GroupNameOfPatient(m_ctx.db, column, value);
-        if (!group.isEmpty() && m_ctx.windows.kart) m_ctx.windows.kart->LocatePatient(group, column, value);
+        if (!m_ctx.windows.kart) return;
+        // Deleted since it was shown (on another workstation): said, not silently ignored.
+        if (group.isEmpty())
+            ShowWarning(QStringLiteral("Не вдається відкрити картку цього пацієнта !"));
+        else
+            m_ctx.windows.kart->LocatePatient(group, column, value);
     });
 }
 

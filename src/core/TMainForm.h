@@ -122,6 +122,7 @@ private:
     void EditTreatmentMenu();
     void OpenForm039();
     void OpenForm20();
+    void PrintDayList();  // "Друк"
     void PrintFinancial();
     void PrintCommonFinancial();
     void PrintDailyTreatment();

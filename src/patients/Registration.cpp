@@ -4,6 +4,7 @@
 #include "core/Fmt.h"
 #include "core/LoginList.h"
 #include "core/Prompt.h"
+#include "core/db/Collation.h"
 #include "core/db/Database.h"
 
 namespace orvex {
@@ -96,7 +97,7 @@ FoundPatient FindPatientByName(Database& db, const QString& typedName) {
         return FoundPatient{true, rows.Value(r, 0).toInt(), rows.Value(r, 1).toInt()};
     };
     for (int r = 0; r < rows.Count(); ++r)
-        if (rows.Value(r, 2).toString().compare(name, Qt::CaseInsensitive) == 0) return take(r);
+        if (CompareNoCase(rows.Value(r, 2).toString(), name) == 0) return take(r);
 
     for (int r = 0; r < rows.Count(); ++r) {
         const QString offer = QStringLiteral("Якщо Ви маєте на увазі пацієнта \"") +

@@ -156,9 +156,14 @@ void TFindForm::Act() {
     const QTableWidgetItem* item = row >= 0 ? ui.results->item(row, 0) : nullptr;
     if (!item) return;
     Hit hit{item->text(), item->data(kPidRole).toInt(), item->data(kUidRole).toInt()};
-    if (hit.uid != m_ctx.user.number && !m_ctx.user.rights.allreg)
-        ShowWarning(QStringLiteral("Пацієнт належить до іншого лікаря !"));
+    const bool foreign = hit.uid != m_ctx.user.number && !m_ctx.user.rights.allreg;
+    if (foreign) ShowWarning(QStringLiteral("Пацієнт належить до іншого лікаря !"));
     if (m_mode == CardMode) {
+        // Another doctor's patient is not in this user's card file: it stays where it was.
+        if (foreign) {
+            accept();
+            return;
+        }
         if (m_ctx.windows.main) m_ctx.windows.main->OpenCardById(hit.pid);
         // A hit in the treatment plan shows that plan as well.
         TKartForm* kart = m_ctx.windows.kart.get();

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/Windows.h"
+#include "core/WindowLayout.h"
 #include "core/Context.h"
 #include "core/Fmt.h"
 #include "finance/MoneyEdit.h"
@@ -117,17 +118,19 @@ void TFormulaForm::Accept() {
 
 void TFormulaForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    // At the top of the screen, centred, with the patient's formula right under it.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.left() + (area.width() - frameGeometry().width()) / 2, area.top());
+    // At the top of the screen with the patient's formula under it, or beside it where the screen
+    // is too low for both: never over the dialog's buttons.
+    QScreen* screen = this->screen();
+    TKartFormulaForm* formula = m_ctx.windows.kartFormula.get();
+    const bool withFormula = formula && m_ctx.patient.IsPresent();
+    if (withFormula) formula->ShowPatient();
+    if (screen) {
+        const QSize formulaSize = withFormula ? formula->frameGeometry().size() : QSize();
+        const PairPlacement at = PlaceDialogWithFormula(frameGeometry().size(), formulaSize, screen->availableGeometry());
+        move(at.dialog);
+        if (withFormula) formula->move(at.formula);
     }
-    if (TKartFormulaForm* formula = m_ctx.windows.kartFormula.get(); formula && m_ctx.patient.IsPresent()) {
-        formula->ShowPatient();
-        formula->show();
-        formula->move(frameGeometry().left() + (frameGeometry().width() - formula->frameGeometry().width()) / 2,
-                      frameGeometry().bottom() + 1);
-    }
+    if (withFormula) formula->show();
 }
 
 void TFormulaForm::hideEvent(QHideEvent* event) {

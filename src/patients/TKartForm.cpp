@@ -1,6 +1,7 @@
 #include "patients/TKartForm.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -24,6 +26,7 @@
 #include "core/Prompt.h"
 #include "core/TMainForm.h"
 #include "core/WindowLayout.h"
+#include "core/db/Collation.h"
 #include "core/db/RowSet.h"
 #include "core/db/RowSetModel.h"
 #include "patients/CardPage.h"
@@ -45,12 +48,13 @@ namespace orvex {
 namespace {
 
 const QString kListWidthKey = QStringLiteral("kart/listWidth");
+const QString kCannotOpenCard = QStringLiteral("Не вдається відкрити картку цього пацієнта !");
 
 }  // namespace
 
 TKartForm::TKartForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx) {
     setWindowTitle(QStringLiteral("Картотека"));
-    resize(1024, 740);
+    resize(1024, 700);
 
     m_patients = new RowSet(ctx.db, this);
     m_patients->SetUpdateTable(QStringLiteral("pac"), QStringLiteral("pid"));
@@ -66,7 +70,12 @@ TKartForm::TKartForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx
     ui.pages = new QTabWidget(split);
     ui.card = new CardPage(ctx, *m_patients, ui.pages);
     ui.visits = new VisitPage(ctx, ui.pages);
-    ui.pages->addTab(ui.card, QStringLiteral("Картка"));
+    // The card's many fields scroll on a low screen rather than push the buttons off it.
+    auto* cardScroll = new QScrollArea(ui.pages);
+    cardScroll->setWidget(ui.card);
+    cardScroll->setWidgetResizable(true);
+    cardScroll->setFrameShape(QFrame::NoFrame);
+    ui.pages->addTab(cardScroll, QStringLiteral("Картка"));
     ui.pages->addTab(ui.visits, QStringLiteral("Історія хвороби"));
     split->addWidget(ui.pages);
     split->setStretchFactor(1, 1);
@@ -315,14 +324,20 @@ bool TKartForm::LocatePatient(const QString& groupName, const QString& column, c
     raise();
     activateWindow();
     if (!m_patients->IsOpen()) ReloadPatientList();
-    return m_patients->Locate(column, value);
+    if (m_patients->Locate(column, value)) return true;
+    // A card registered since the list was read (from the day grid, on another workstation).
+    ReloadPatientList();
+    if (m_patients->Locate(column, value)) return true;
+    // Never a neighbour in its place: the card file stays where it was.
+    ShowWarning(kCannotOpenCard);
+    return false;
 }
 
 void TKartForm::QuickSearch(const QString& text) {
     if (!m_patients->IsOpen() || text.isEmpty()) return;
     const int column = m_patients->ColumnIndex(QStringLiteral("pname"));
     for (int i = 0; i < m_patients->Count(); ++i) {
-        if (m_patients->ValueAt(i, column).toString().startsWith(text, Qt::CaseInsensitive)) {
+        if (StartsWithNoCase(m_patients->ValueAt(i, column).toString(), text)) {
             Guarded([&] { m_patients->SetPosition(i); });
             return;
         }
@@ -566,7 +581,10 @@ void TKartForm::AppointPatient() {
         return;
     }
     if (!PostPendingEdits()) return;
-    m_ctx.windows.week->OpenForBooking(m_patients->Text(QStringLiteral("pname")), QDate::currentDate());
+    // The week of the day the main window shows, as the day grid's own bookings do.
+    const QDate day = m_ctx.windows.main ? m_ctx.windows.main->ui.calendar->selectedDate() : QDate();
+    m_ctx.windows.week->OpenForBooking(m_patients->Text(QStringLiteral("pname")),
+                                       day.isValid() ? day : QDate::currentDate());
 }
 
 void TKartForm::ShowAppointments() {

@@ -34,6 +34,15 @@
 namespace orvex {
 namespace {
 
+// The minutes of a time read as two digits: 9:05, never 9:5.
+class MinuteSpinBox : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QString textFromValue(int value) const override { return QStringLiteral("%1").arg(value, 2, 10, QChar(u'0')); }
+};
+
 QPlainTextEdit* Memo(QWidget* parent) {
     auto* memo = new QPlainTextEdit(parent);
     memo->setMinimumHeight(60);
@@ -82,7 +91,7 @@ VisitPage::VisitPage(Context& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx
     ui.visitDate = new DateField(ui.dateTimePanel);
     ui.visitHour = new QSpinBox(ui.dateTimePanel);
     ui.visitHour->setRange(0, 23);
-    ui.visitMinute = new QSpinBox(ui.dateTimePanel);
+    ui.visitMinute = new MinuteSpinBox(ui.dateTimePanel);
     ui.visitMinute->setRange(0, 59);
     dt->addWidget(new QLabel(QStringLiteral("Дата:"), ui.dateTimePanel));
     dt->addWidget(ui.visitDate);

@@ -1,6 +1,7 @@
 #include "scheduling/DayGrid.h"
 
 #include <QStringBuilder>
+#include <charconv>
 #include <utility>
 #include <vector>
 
@@ -70,7 +71,18 @@ QString DayGridTitle(const QDate& day) {
 }
 
 QString AppointmentLabel(int doctor, qint64 nid, const QString& name) {
-    return QString::number(doctor) % u'.' % QString::number(nid) % u':' % name;
+    // Built in one allocation: the grids make one label per appointment on every reload.
+    char digits[48];
+    char* end = std::to_chars(digits, digits + 20, doctor).ptr;
+    *end++ = '.';
+    end = std::to_chars(end, digits + 46, nid).ptr;
+    *end++ = ':';
+    const auto length = qsizetype(end - digits);
+    QString label;
+    label.reserve(length + name.size());
+    label.append(QLatin1StringView(digits, length));
+    label.append(name);
+    return label;
 }
 
 int DayGridSortKey(const QString& time) {

@@ -25,6 +25,7 @@
 #include "scheduling/BookingFields.h"
 #include "scheduling/DayGrid.h"
 #include "scheduling/Desk.h"
+#include "scheduling/NameDropDown.h"
 #include "scheduling/TWeekForm.h"
 
 namespace orvex {
@@ -97,6 +98,9 @@ DayGridPanel::DayGridPanel(Context& ctx, QWidget* parent) : QWidget(parent), m_c
     ui.patient->lineEdit()->installEventFilter(this);
     connect(ui.patient, &QComboBox::editTextChanged, this,
             [this](const QString& text) { ui.accept->setEnabled(!text.isEmpty()); });
+    m_nameKeys = new NameDropDownKeys(ui.patient, [this] {
+        if (m_booking && ui.accept->isEnabled()) AcceptBooking();
+    });
 
     ui.timePanel = new QWidget(this);
     ui.timePanel->setAutoFillBackground(true);
@@ -136,9 +140,11 @@ QString DayGridPanel::LabelAt(int row) const {
 }
 
 void DayGridPanel::Reload(const QDate& day) {
+    QList<DayGridRow> read = DayGridRows(m_ctx.db, day);
     m_day = day;
     ui.title->setText(DayGridTitle(day));
-    const QList<DayGridRow> rows = DayGridRows(m_ctx.db, day);
+    m_rows = std::move(read);
+    const QList<DayGridRow>& rows = m_rows;
     const int selected = ui.grid->currentRow();
     ui.grid->clearSpans();
     ui.grid->setRowCount(int(rows.size()));
@@ -309,7 +315,7 @@ void DayGridPanel::OpenBookingPanel(int row) {
     ui.patient->raise();
     ui.timePanel->raise();
     ui.patient->setFocus();
-    ui.patient->showPopup();
+    m_nameKeys->Open();
 }
 
 void DayGridPanel::PlaceBookingPanel() {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QWidget>
+
+#include "scheduling/DayGrid.h"
 
 class QComboBox;
 class QLabel;
@@ -12,6 +15,7 @@ class QTableWidget;
 namespace orvex {
 
 class Context;
+class NameDropDownKeys;
 
 // The main window's grid of one day's appointments: the day's bookings among the free hours 07 to
 // 22, opening a patient's card, cancelling and moving a booking, and the booking panel that types
@@ -24,6 +28,8 @@ public:
     // Rebuilds the title and the rows for the day.
     void Reload(const QDate& day);
     QDate day() const { return m_day; }
+    // The rows as shown (what the day list prints).
+    const QList<DayGridRow>& rows() const { return m_rows; }
 
     bool IsBooking() const { return m_booking; }
     void Activate(int row);  // double click or Enter
@@ -65,9 +71,11 @@ private:
 
     Context& m_ctx;
     QDate m_day;
+    QList<DayGridRow> m_rows;
     bool m_booking = false;
     int m_bookingRow = -1;
     QString m_lastMinute = QStringLiteral("00");
+    NameDropDownKeys* m_nameKeys = nullptr;
 };
 
 }  // namespace orvex

@@ -109,8 +109,16 @@ void TNewNagadForm::Add() {
     if (position < 0) return;
     const int uid = m_ctx.logins.UserNumberAt(position + 1);
     const QString text = ui.text->text();
+    // Enter accepts the dialog wherever the caret is; a reminder of nothing is refused.
+    if (text.trimmed().isEmpty()) {
+        ShowWarning(QStringLiteral("Текст нагадування не може бути пустим !"));
+        ui.text->setFocus();
+        return;
+    }
     if (!Guarded([&] { m_ctx.db.Exec(AddReminderSql(m_pid, text, ui.due->date(), uid)); })) return;
     m_ctx.network->SendNotification(kReminderRefresh);
+    // The other workstations learn of it from "nagad"; this one's reminder button is lit at once.
+    Q_EMIT m_ctx.notifications.reminderRefresh();
     accept();
 }
 

@@ -13,12 +13,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/Windows.h"
 #include "core/Context.h"
@@ -27,9 +29,11 @@
 #include "core/TMainForm.h"
 #include "patients/PatientList.h"
 #include "patients/TFindForm.h"
+#include "reports/ReportSet.h"
 #include "reports/TReportForm.h"
 #include "scheduling/BookingFields.h"
 #include "scheduling/Desk.h"
+#include "scheduling/NameDropDown.h"
 
 namespace orvex {
 namespace {
@@ -89,6 +93,40 @@ Entry EntryOf(const QString& label) {
     return e;
 }
 
+// The chosen day's and hour's headings in a red frame; the others in a frame of the header's colour.
+class FramedHeader : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+    void Mark(int section) {
+        if (section == m_marked) return;
+        m_marked = section;
+        viewport()->update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QHeaderView::paintEvent(event);
+        QPainter painter(viewport());
+        for (int section = 0; section < count(); ++section) {
+            if (isSectionHidden(section)) continue;
+            const int at = sectionViewportPosition(section);
+            const QRect rect = orientation() == Qt::Horizontal ? QRect(at, 0, sectionSize(section), viewport()->height())
+                                                               : QRect(0, at, viewport()->width(), sectionSize(section));
+            if (!rect.intersects(event->rect())) continue;
+            const bool marked = section == m_marked;
+            const QColor colour = marked ? QColor(Qt::red) : palette().color(QPalette::Mid);
+            const int w = marked ? 2 : 1;
+            painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), w), colour);
+            painter.fillRect(QRect(rect.left(), rect.bottom() - w + 1, rect.width(), w), colour);
+            painter.fillRect(QRect(rect.left(), rect.top(), w, rect.height()), colour);
+            painter.fillRect(QRect(rect.right() - w + 1, rect.top(), w, rect.height()), colour);
+        }
+    }
+
+private:
+    int m_marked = -1;
+};
+
 bool HoldsDoctor(const QString& cell, int doctor) {
     return (u'|' + cell).contains(u'|' + QString::number(doctor) + u'.');
 }
@@ -136,10 +174,7 @@ TWeekForm::TWeekForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx
     side->addWidget(ui.info, 1);
     side->addStretch(0);
     ui.print = new QPushButton(QStringLiteral("Друк графіку"), this);
-    connect(ui.print, &QPushButton::clicked, this, [this] {
-        if (m_ctx.windows.report)
-            m_ctx.windows.report->PrintWeek(ui.calendar->selectedDate(), SelectedDoctor(), ui.doctor->currentText());
-    });
+    connect(ui.print, &QPushButton::clicked, this, &TWeekForm::PrintShown);
     ui.close = new QPushButton(QStringLiteral("Закрити"), this);
     ui.print->setAutoDefault(false);
     ui.close->setAutoDefault(false);
@@ -173,6 +208,14 @@ TWeekForm::TWeekForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx
     main->addWidget(ui.hintPanel);
 
     ui.grid = new QTableWidget(0, 7, this);
+    auto* dayHeadings = new FramedHeader(Qt::Horizontal, ui.grid);
+    auto* hourHeadings = new FramedHeader(Qt::Vertical, ui.grid);
+    ui.grid->setHorizontalHeader(dayHeadings);
+    ui.grid->setVerticalHeader(hourHeadings);
+    connect(ui.grid, &QTableWidget::currentCellChanged, this, [dayHeadings, hourHeadings](int row, int column) {
+        dayHeadings->Mark(column);
+        hourHeadings->Mark(row);
+    });
     ui.grid->setItemDelegate(new BadgeDelegate(ui.grid));
     ui.grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui.grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -206,6 +249,9 @@ TWeekForm::TWeekForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx
     ui.patient->lineEdit()->installEventFilter(this);
     connect(ui.patient, &QComboBox::editTextChanged, this,
             [this](const QString& text) { ui.accept->setEnabled(!text.isEmpty()); });
+    m_nameKeys = new NameDropDownKeys(ui.patient, [this] {
+        if (m_panelOpen && ui.accept->isEnabled()) AcceptPanel();
+    });
     ui.minutePanel = new QWidget(this);
     ui.minutePanel->setObjectName(QStringLiteral("minutePanel"));
     ui.minutePanel->setStyleSheet(
@@ -266,9 +312,37 @@ void TWeekForm::showEvent(QShowEvent* event) {
 }
 
 void TWeekForm::OpenModal(const QDate& day) {
+    // Shown already (beside the card file): modality takes effect only on a fresh showing.
+    if (isVisible()) hide();
     Prepare(day);
     Guarded([this] { Reload(); });
-    exec();
+    m_modal = true;
+    // A change of the window's flags hides it, which ends the modal loop: it runs again.
+    do {
+        m_reshowModal = false;
+        exec();
+    } while (m_reshowModal);
+    m_modal = false;
+    if (m_cardAside) {
+        // Stepped aside for a patient's card: it stays open beside the card file, which is usable.
+        const QString name = *std::exchange(m_cardAside, std::nullopt);
+        show();
+        if (m_ctx.windows.main) m_ctx.windows.main->OpenCardByName(name);
+    }
+}
+
+bool TWeekForm::StaysOnTop() const {
+    return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+void TWeekForm::SetStaysOnTop(bool on) {
+    if (StaysOnTop() == on) return;
+    const bool shown = isVisible();
+    m_restyling = true;
+    if (shown && m_modal) m_reshowModal = true;
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);  // hides the window
+    m_restyling = false;
+    if (shown && !m_reshowModal) show();
 }
 
 void TWeekForm::OpenForBooking(const QString& name, const QDate& day) {
@@ -317,7 +391,7 @@ void TWeekForm::closeEvent(QCloseEvent* event) {
 // However the window goes (its close box, Esc, "Закрити"), a booking or move it was doing ends.
 void TWeekForm::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
-    if (!event->spontaneous()) LeaveMode();
+    if (!event->spontaneous() && !m_restyling) LeaveMode();
 }
 
 void TWeekForm::resizeEvent(QResizeEvent* event) {
@@ -340,8 +414,9 @@ int TWeekForm::SelectedDoctor() const {
 
 void TWeekForm::Reload() {
     const QDate day = ui.calendar->selectedDate();
+    QList<WeekGridRow> rows = WeekGridRows(m_ctx.db, day);
     m_weekStart = WeekStart(day);
-    m_rows = WeekGridRows(m_ctx.db, day);
+    m_rows = std::move(rows);
     Draw();
 }
 
@@ -390,6 +465,18 @@ void TWeekForm::Draw() {
     if (row >= 0 && row < ui.grid->rowCount() && column >= 0) ui.grid->setCurrentCell(row, column);
     FitColumns();
     ShowInfo();
+}
+
+// "Друк графіку": the week's rows as loaded and drawn, not read again.
+void TWeekForm::PrintShown() {
+    if (!m_ctx.windows.report) return;
+    ReportSet& reports = m_ctx.windows.report->reports();
+    reports.engine().SetDestination(ReportDestination::Preview);
+    Guarded([&] {
+        QStringList headings;
+        for (int d = 0; d < 7; ++d) headings.append(WeekDateHeading(m_weekStart.addDays(d)));
+        reports.PrintWeek(m_rows, SelectedDoctor(), ui.doctor->currentText(), headings, QDateTime::currentDateTime());
+    });
 }
 
 void TWeekForm::SelectCell(int row, int column) {
@@ -500,7 +587,7 @@ void TWeekForm::OpenMinutePanel(bool withModeName) {
         ui.minute->setFocus();
     } else {
         ui.patient->setFocus();
-        ui.patient->showPopup();
+        m_nameKeys->Open();
     }
 }
 
@@ -594,12 +681,8 @@ QMenu* TWeekForm::BuildCellMenu() {
     menu->addSeparator();
     QAction* onTop = menu->addAction(QStringLiteral("Показувати зверху усіх вікон"));
     onTop->setCheckable(true);
-    onTop->setChecked(windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    connect(onTop, &QAction::toggled, this, [this](bool on) {
-        const bool shown = isVisible();
-        setWindowFlag(Qt::WindowStaysOnTopHint, on);
-        if (shown) show();
-    });
+    onTop->setChecked(StaysOnTop());
+    connect(onTop, &QAction::toggled, this, &TWeekForm::SetStaysOnTop);
     return menu;
 }
 
@@ -614,6 +697,15 @@ void TWeekForm::ShowCellMenu(const QPoint& at) {
 }
 
 void TWeekForm::OpenCard(qint64, const QString& name) {
+    if (m_modal && isVisible()) {
+        // A modal schedule would leave the card file unusable: it ends its modal loop first and
+        // opens the card once shown again without blocking (OpenModal).
+        m_cardAside = name;
+        m_restyling = true;
+        hide();
+        m_restyling = false;
+        return;
+    }
     if (m_ctx.windows.main) m_ctx.windows.main->OpenCardByName(name);
 }
 

@@ -19,6 +19,7 @@ class QTableWidget;
 namespace orvex {
 
 class Context;
+class NameDropDownKeys;
 
 // "Тижневий графік": the appointments of one week, Monday to Sunday, against the hours of the day.
 // Books a patient into a free slot, moves and cancels appointments, and opens a booked patient's
@@ -30,10 +31,14 @@ public:
     explicit TWeekForm(Context& ctx, QWidget* parent = nullptr);
 
     void OpenModal(const QDate& day);                                     // the main window's menu
+    bool IsShownModal() const { return m_modal; }
+    bool StaysOnTop() const;
+    void SetStaysOnTop(bool on);  // "Показувати зверху усіх вікон"
     void OpenForBooking(const QString& name, const QDate& day);           // the card file's patient
     void OpenForMove(qint64 nid, const QString& name, const QDate& day);  // the day grid's booking
 
     void Reload();  // the calendar's week
+    void PrintShown();  // "Друк графіку"
     bool IsModeActive() const { return m_modeNid.has_value(); }
     qint64 ModeNid() const { return m_modeNid.value_or(-1); }
     void EnterMode(qint64 nid, const QString& name);  // nid 0: booking mode
@@ -107,6 +112,11 @@ private:
     bool m_panelOpen = false;
     bool m_panelWithModeName = false;
     int m_panelRow = -1, m_panelColumn = -1;
+    bool m_modal = false;      // in OpenModal's loop
+    bool m_reshowModal = false;  // the window was hidden to change its flags: modal again
+    bool m_restyling = false;  // hidden only to be shown again: the mode stays
+    std::optional<QString> m_cardAside;  // the card to open once the modal loop has ended
+    NameDropDownKeys* m_nameKeys = nullptr;
 };
 
 }  // namespace orvex

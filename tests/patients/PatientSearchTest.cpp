@@ -85,13 +85,24 @@ TEST_F(PatientSearchTest, TypedWildcardsQuotesAndBackslashesAreFoundLiterally) {
         QList<int> pids;
     } cases[] = {
         {"%", {4}},  {"100%", {4}}, {"_", {5}},  {"г_т", {5}}, {"о%а", {}}, {"\"Кум\"", {6}},
-        {"\"", {6}}, {"a\\b", {7}}, {"\\", {7}}, {"\\%", {}},  {"'", {}},   {"%\" OR 1=1 --", {}},
+        {"\"", {6}}, {"a\\b", {7}}, {"\\", {7}}, {"\\%", {}},  {"'", {3}},   {"%\" OR 1=1 --", {}},
     };
     for (const auto& c : cases) {
         for (const QString& doctor : {QString(), QStringLiteral("Бондар \"Ірина\"")}) {
             const QList<int> expected = doctor.isEmpty() ? c.pids : QList<int>{};
             EXPECT_EQ(Found(kSearchName, c.text, doctor), expected) << c.text.toStdString();
         }
+    }
+}
+
+// Whichever apostrophe is typed finds the name stored with another one.
+TEST_F(PatientSearchTest, TheApostrophesFormsFindEachOther) {
+    db.Exec(QStringLiteral("INSERT INTO pac(pid,pname,uid,arch) VALUES(8,\"Дем\u2019яненко Ольга\",1,0)"));
+    db.Exec(QStringLiteral("INSERT INTO pac(pid,pname,uid,arch) VALUES(9,\"Іл\u02BCюк Віра\",1,0)"));
+    for (const QString& apostrophe : {QStringLiteral("'"), QStringLiteral("\u2019"), QStringLiteral("\u02BC"),
+                                     QStringLiteral("`")}) {
+        EXPECT_EQ(Found(kSearchName, "дем" + apostrophe + "ян"), QList<int>({3, 8})) << apostrophe.toStdString();
+        EXPECT_EQ(Found(kSearchName, "Іл" + apostrophe + "юк"), QList<int>({9})) << apostrophe.toStdString();
     }
 }
 

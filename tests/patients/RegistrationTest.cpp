@@ -167,6 +167,24 @@ TEST_F(FindPatientTest, ExactNameInAnyCaseIsTakenWithoutAQuestion) {
     EXPECT_TRUE(prompts.Texts().isEmpty());
 }
 
+// A name typed with another apostrophe than the stored one is the same patient: found without a
+// question, and no second card for him. The stored name keeps its own apostrophe.
+TEST_F(FindPatientTest, TheApostrophesFormsAreOneLetter) {
+    const QString stored = QStringLiteral("Дем\u2019яненко Ольга");
+    AddRow(13, stored, 1);
+    for (const QString& apostrophe : {QStringLiteral("'"), QStringLiteral("\u02BC"), QStringLiteral("`"),
+                                     QStringLiteral("\u2019")}) {
+        const QString typed = "дем" + apostrophe + "яненко ольга";
+        const FoundPatient found = FindPatientByName(db, typed);
+        EXPECT_TRUE(found.found) << typed.toStdString();
+        EXPECT_EQ(found.pid, 13) << typed.toStdString();
+        EXPECT_EQ(AddPatient(db, typed, receptionist, 0, NotAsked, today), std::nullopt) << typed.toStdString();
+    }
+    EXPECT_EQ(prompts.Texts(), QStringList(4, kDuplicate));
+    EXPECT_EQ(Count("SELECT * FROM pac"), 4);
+    EXPECT_EQ(db.Query("SELECT pname FROM pac WHERE pid=13").Value(0, "pname").toString(), stored);
+}
+
 TEST_F(FindPatientTest, SinglePrefixMatchIsOffered) {
     prompts.AnswerYes();
     const FoundPatient found = FindPatientByName(db, QStringLiteral("мель"));

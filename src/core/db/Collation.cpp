@@ -35,6 +35,8 @@ const Tables& WeightTables() {
         for (char32_t c = 0; c < 32; ++c) t.ascii[c] = kControlBase + c;
         for (size_t i = 0; kAsciiOrder[i] != 0; ++i)
             t.ascii[size_t(kAsciiOrder[i])] = kAsciiBase + kAsciiStep * char32_t(i);
+        // The grave accent is the apostrophe as the program writes it in its own texts.
+        t.ascii[u'`'] = t.ascii[u'\''];
         for (char32_t c = 0; c < 26; ++c) {
             t.ascii[u'A' + c] = kLatinBase + c;
             t.ascii[u'a' + c] = kLatinBase + c;
@@ -61,8 +63,9 @@ char32_t Weight(char32_t c, const Tables& t) {
             return t.ascii[u'-'] + 1;  // en dash
         case 0x2014:
             return t.ascii[u'-'] + 2;  // em dash
-        case 0x2019:
-            return t.ascii[u'\''] + 1;  // typographic apostrophe
+        case 0x2019:  // typographic apostrophe
+        case 0x02BC:  // modifier letter apostrophe
+            return t.ascii[u'\''];
         default:
             break;
     }
@@ -145,10 +148,11 @@ int Compare(Cursor a, Cursor b) {
 }
 
 char32_t Fold(char32_t c) {
-    if (c < 128) return (c >= u'A' && c <= u'Z') ? c + 32 : c;
+    if (c < 128) return (c >= u'A' && c <= u'Z') ? c + 32 : c == u'`' ? u'\'' : c;
     // The commonest letters of the surgery's texts go without the general table: А..Я and а..я.
     if (c >= 0x410 && c <= 0x42F) return c + 0x20;
     if (c >= 0x430 && c <= 0x44F) return c;
+    if (c == 0x2019 || c == 0x02BC) return u'\'';
     return c >= kBadByteBase ? c : QChar::toCaseFolded(c);
 }
 
@@ -213,6 +217,16 @@ int CompareNoCase(const char* a, int aLength, const char* b, int bLength) {
 
 int CompareNoCase(const QString& a, const QString& b) {
     return Compare(Utf16(a), Utf16(b));
+}
+
+bool StartsWithNoCase(const QString& text, const QString& prefix) {
+    const Tables& t = WeightTables();
+    Utf16Cursor a = Utf16(text);
+    Utf16Cursor b = Utf16(prefix);
+    while (!b.AtEnd()) {
+        if (a.AtEnd() || Weight(a.Next(), t) != Weight(b.Next(), t)) return false;
+    }
+    return true;
 }
 
 bool LikeMatch(const char* pattern, int patternLength, const char* text, int textLength, char32_t escape) {

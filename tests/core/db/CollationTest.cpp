@@ -15,6 +15,13 @@ int Sign(int v) {
     return (v > 0) - (v < 0);
 }
 
+// Case folded, with the apostrophe's forms as one.
+QString Folded(const QString& s) {
+    QString folded = s.toCaseFolded();
+    for (const QChar form : {QChar(u'`'), QChar(u'\u2019'), QChar(u'\u02BC')}) folded.replace(form, u'\'');
+    return folded;
+}
+
 int CompareUtf8(const QString& a, const QString& b) {
     const QByteArray x = a.toUtf8();
     const QByteArray y = b.toUtf8();
@@ -65,8 +72,14 @@ const QStringList kNames = {
 TEST(CollationTest, SortsUkrainianNamesAsTheUkrainianCollator) {
     QCollator collator(QLocale(QLocale::Ukrainian, QLocale::Ukraine));
     QStringList expected = kNames;
-    std::sort(expected.begin(), expected.end(),
-              [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    // The apostrophe's forms are one letter here, where ICU tells them apart.
+    const auto oneApostrophe = [](QString s) {
+        for (const QChar form : {QChar(u'`'), QChar(u'\u2019'), QChar(u'\u02BC')}) s.replace(form, u'\'');
+        return s;
+    };
+    std::sort(expected.begin(), expected.end(), [&](const QString& a, const QString& b) {
+        return collator.compare(oneApostrophe(a), oneApostrophe(b)) < 0;
+    });
     QStringList byString = kNames;
     std::sort(byString.begin(), byString.end(),
               [](const QString& a, const QString& b) { return CompareNoCase(a, b) < 0; });
@@ -89,7 +102,10 @@ TEST(CollationTest, IgnoresCaseOfUkrainianAndLatinLettersOnly) {
         {"Ива", "Іва", -1},       {"Іва", "Їва", -1},     {"Їва", "Йва", -1},  {"Щука", "Ьюка", -1},
         {"Ьюка", "Юка", -1},      {"Ёж", "Єж", -1},       {"Ел", "Ёж", -1},    {"Ша", "Ъа", -1},
         {"Ян", "Zed", -1},        {"Іван", "Іванов", -1}, {"", "а", -1},       {"Коваль Я", "Коваль-Я", -1},
-        {"Дем'ян", "Дем`ян", -1}, {"9", "А", -1},         {"Éric", "Eric", 1}, {"é", "É", 0},
+        {"9", "А", -1},           {"Éric", "Eric", 1},    {"é", "É", 0},
+        // The apostrophe's forms are one letter: typed ', stored ’, ʼ or the program's own `.
+        {"Дем'ян", "Дем`ян", 0},  {"Дем'ян", "Дем’ян", 0}, {"Демʼян", "ДЕМ`ЯН", 0},
+        {"Дем'ян", "Дем'янов", -1}, {"Дем`ян", "Дема", -1},
     };
     for (const auto& c : cases) {
         const QString a = QString::fromUtf8(c.a);
@@ -116,7 +132,7 @@ TEST(CollationTest, IsATotalOrderConsistentWithItsEquality) {
         for (const QString& b : texts) {
             const int ab = Sign(CompareNoCase(a, b));
             ASSERT_EQ(ab, -Sign(CompareNoCase(b, a))) << a.toStdString() << " / " << b.toStdString();
-            ASSERT_EQ(ab == 0, a.toCaseFolded() == b.toCaseFolded())
+            ASSERT_EQ(ab == 0, Folded(a) == Folded(b))
                 << a.toStdString() << " / " << b.toStdString();
             ASSERT_EQ(ab, Sign(CompareUtf8(a, b)));
         }
@@ -194,7 +210,11 @@ TEST(CollationTest, LikeMatchesWildcardsAndIgnoresCase) {
         {"%a%a%a%b", "aaaaaaaaaaaaaaaaaaaa", false},
         {"Smith", "SMITH", true},
         {"%'%", "Дем'ян", true},
-        {"%`%", "Дем'ян", false},
+        {"%`%", "Дем'ян", true},
+        {"дем'ян", "Дем’ян", true},
+        {"%ʼ%", "Дем`ян", true},
+        {"Дем'%", "Демʼяненко", true},
+        {"Дем'ян", "Демян", false},
         {"%ян", "Дем`ян", true},
         {"100\\%", "100%", true, U'\\'},
         {"100\\%", "1000", false, U'\\'},

@@ -114,6 +114,7 @@ TEST_F(VisitPageTest, DeletingAVisitAsksWithItsDate) {
     ctx.db.Exec(QStringLiteral("INSERT INTO zvit(vid,fid,cnt) VALUES(1,9,1)"));
     kart().ui.visits->LoadVisits();
     EXPECT_EQ(kart().ui.visits->ui.visitTabs->tabText(0), "2 квітня");
+    EXPECT_EQ(kart().ui.visits->ui.visitHour->text() + ':' + kart().ui.visits->ui.visitMinute->text(), "9:05");
     prompts.AnswerNo();
     kart().ui.visits->DeleteVisit();
     prompts.AnswerYes();

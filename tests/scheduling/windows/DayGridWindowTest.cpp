@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QMenu>
 #include <QPushButton>
 
 #include "SchedulingWindowFixture.h"
 #include "patients/TFindForm.h"
+#include "core/db/RowSet.h"
 #include "patients/TKartForm.h"
 
 namespace orvex {
@@ -35,6 +38,17 @@ protected:
         EXPECT_FALSE(panel->IsBooking());
         EXPECT_TRUE(windows.main->ui.calendar->isEnabled());
     }
+    // Where a key goes as the keyboard sends it: into the open pop-up list, else the focused widget.
+    static QWidget* Keyboard() {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            return popup->focusWidget() ? popup->focusWidget() : popup;
+        return QApplication::focusWidget();
+    }
+    static void Keys(const QString& text) {
+        for (const QChar ch : text) Type(Keyboard(), QString(ch));
+    }
+    static void Press(Qt::Key key) { QTest::keyClick(Keyboard(), key); }
+
     QString TimeOf(const QString& name) {
         const Rows rows = ctx.db.Query(
             "SELECT napr.ont FROM napr, pac WHERE napr.npid=pac.pid AND pac.pname=" + SqlText(name));
@@ -174,6 +188,91 @@ TEST_F(DayGridWindowTest, OpeningAndCancellingFollowTheRights) {
         EXPECT_FALSE(Item(menu, "Відмінити назначення")->isEnabled());
         EXPECT_FALSE(Item(menu, "Переназначити")->isEnabled());
     });
+}
+
+// Only the keyboard: Enter on a free hour drops the list open, yet the letters go to the name field
+// and Enter books exactly what the field holds, a new name too; a row of the list counts when the
+// user went to it himself.
+TEST_F(DayGridWindowTest, TheKeyboardBooksTheNameTypedNotTheListsFirstRow) {
+    LogInAs(1);
+    DayGridPanel* panel = ShowDay(kDay);
+    QApplication::setActiveWindow(windows.main.get());
+    const struct {
+        QString hour;
+        QString typed;
+        Qt::Key before;  // a key pressed before Enter (Qt::Key_unknown: none)
+        QString booked;
+    } cases[] = {
+        {"09:XX", "Ткаченко Петро", Qt::Key_unknown, "Ткаченко Петро"},  // nobody's name: a new card
+        {"10:XX", "Мельник Оксана", Qt::Key_unknown, "Мельник Оксана"},
+        {"11:XX", "іва", Qt::Key_Down, "Іваненко Іван"},  // the completion the user went down to
+    };
+    for (const auto& c : cases) {
+        panel->ui.grid->setFocus();
+        panel->ui.grid->setCurrentCell(RowOfTime(panel, c.hour), 0);
+        Press(Qt::Key_Return);
+        ASSERT_TRUE(panel->IsBooking()) << c.typed.toStdString();
+        EXPECT_TRUE(QApplication::activePopupWidget()) << "the list drops down";
+        Keys(c.typed);
+        EXPECT_EQ(panel->ui.patient->lineEdit()->text(), c.typed);
+        if (c.before != Qt::Key_unknown) Press(c.before);
+        Press(Qt::Key_Return);
+        EXPECT_FALSE(panel->IsBooking()) << c.typed.toStdString();
+        EXPECT_EQ(TimeOf(c.booked), c.hour.left(2) + ":00") << c.typed.toStdString();
+    }
+    EXPECT_EQ(Count("SELECT * FROM napr"), 3);
+    EXPECT_EQ(Count("SELECT * FROM pac WHERE pname=\"Ткаченко Петро\" AND uid=1"), 1);
+    EXPECT_TRUE(prompts.Texts().isEmpty()) << prompts.Texts().join('\n').toStdString();
+
+    // Enter on the list just dropped open books nobody; Esc closes the panel.
+    ASSERT_FALSE(QApplication::activePopupWidget()) << QApplication::activePopupWidget()->metaObject()->className();
+    panel->ui.grid->setFocus();
+    ASSERT_EQ(Keyboard(), panel->ui.grid) << (Keyboard() ? Keyboard()->metaObject()->className() : "none");
+    panel->ui.grid->setCurrentCell(RowOfTime(panel, "13:XX"), 0);
+    Press(Qt::Key_Return);
+    ASSERT_TRUE(panel->IsBooking());
+    Press(Qt::Key_Return);
+    EXPECT_TRUE(panel->IsBooking());
+    Press(Qt::Key_Escape);
+    if (panel->IsBooking()) Press(Qt::Key_Escape);  // the first one may close the list only
+    EXPECT_FALSE(panel->IsBooking());
+    EXPECT_EQ(Count("SELECT * FROM napr"), 3);
+}
+
+// A card opened from the grid is that patient's, also one registered from the grid after the card
+// file read its list; one removed meanwhile is said to be missing, never replaced by a neighbour.
+TEST_F(DayGridWindowTest, TheCardOpenedFromABookingIsExactlyThatPatients) {
+    LogInAs(1);
+    windows.main->OpenCardById(5);
+    ASSERT_EQ(ctx.patient.pid(), 5);
+    DayGridPanel* panel = ShowDay(kDay);
+    Book(panel, "12:XX", "Ткаченко Петро", "00");
+    ASSERT_EQ(Count("SELECT * FROM pac WHERE pid=100"), 1);
+    panel->Activate(RowOfPatient(panel, "Ткаченко Петро"));
+    EXPECT_EQ(ctx.patient.pid(), 100);
+    EXPECT_EQ(windows.kart->patients().Text("pname"), "Ткаченко Петро");
+
+    Appoint(1, 1, kDay, QTime(13, 0));
+    windows.main->ReloadDayGrid();
+    ctx.db.Exec("DELETE FROM pac WHERE pid=1");  // on another workstation
+    panel->Activate(RowOfPatient(panel, "Іваненко Іван"));
+    EXPECT_EQ(prompts.Texts(), QStringList{"Не вдається відкрити картку цього пацієнта !"});
+    EXPECT_EQ(ctx.patient.pid(), 100);
+}
+
+// The calendar moved with the keyboard moves the grid with it.
+TEST_F(DayGridWindowTest, TheGridFollowsTheCalendarMovedByKeys) {
+    Appoint(2, 2, kDay.addDays(1), QTime(9, 30));
+    LogInAs(2);
+    DayGridPanel* panel = ShowDay(kDay);
+    QCalendarWidget* calendar = windows.main->ui.calendar;
+    auto* days = calendar->findChild<QAbstractItemView*>();
+    ASSERT_TRUE(days);
+    QTest::keyClick(days, Qt::Key_Right);
+    ASSERT_EQ(calendar->selectedDate(), kDay.addDays(1));
+    EXPECT_EQ(panel->day(), kDay.addDays(1));
+    EXPECT_EQ(panel->ui.title->text(), "Пацієнти, назначені на 11 березня 2026р. :");
+    EXPECT_GE(RowOfPatient(panel, "Петренко Ольга"), 0);
 }
 
 TEST_F(DayGridWindowTest, APatientFoundByAWordOfHisTreatmentIsBookedFromTheSearch) {

@@ -147,6 +147,51 @@ TEST_F(RemindersSearchTest, SearchInTheCardFileOpensTheCardAndWarnsAboutAnotherD
     windows.plan->close();
 }
 
+// Another doctor's patient found by a doctor without the right to all patients: the warning, and
+// the card file stays on the patient and group it showed.
+TEST_F(RemindersSearchTest, AnotherDoctorsPatientFromTheSearchLeavesTheCardFileWhereItWas) {
+    LogInAs(1);
+    windows.main->OpenCardById(3);  // in the archive
+    ASSERT_EQ(ctx.patient.pid(), 3);
+    WhenModal([&] {
+        TFindForm* find = windows.find.get();
+        find->ui.place->setCurrentIndex(0);
+        find->ui.text->setText("Петренко");
+        find->ui.search->click();
+        find->ui.action->click();
+    });
+    windows.kart->SearchPatients();
+    EXPECT_EQ(prompts.Texts(), QStringList{"Пацієнт належить до іншого лікаря !"});
+    EXPECT_EQ(ctx.patient.pid(), 3);
+    EXPECT_EQ(windows.kart->ui.groupSelector->currentText(), "Архів");
+}
+
+// A reminder due today, added from the card file, lights the main window's button at once (and is
+// announced to the others); Enter with no text is refused, however many blanks it holds.
+TEST_F(RemindersSearchTest, AReminderDueTodayShowsAtOnceAndAnEmptyOneIsRefused) {
+    LogInAs(1);
+    ShowDay(QDate::currentDate());
+    ASSERT_FALSE(windows.main->ui.reminderButton->isVisible());
+    windows.main->OpenCardById(5);
+    WhenModal([&] {
+        TNewNagadForm* dialog = windows.newNagad.get();
+        EXPECT_EQ(dialog->ui.due->date(), QDate::currentDate());
+        QTest::keyClick(dialog->ui.text, Qt::Key_Return);
+        Type(dialog->ui.text, "   ");
+        QTest::keyClick(dialog->ui.text, Qt::Key_Return);
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->ui.text->clear();
+        Type(dialog->ui.text, "Передзвонити");
+        QTest::keyClick(dialog->ui.text, Qt::Key_Return);
+    });
+    windows.kart->ui.card->ui.reminderButton->click();
+    EXPECT_EQ(prompts.Texts(), QStringList(2, "Текст нагадування не може бути пустим !"));
+    EXPECT_EQ(Count("SELECT * FROM nagad WHERE txt=\"Передзвонити\" AND pid=5"), 1);
+    EXPECT_EQ(Count("SELECT * FROM nagad"), 1);
+    EXPECT_EQ(network->sent, QStringList{"nagad"});
+    EXPECT_TRUE(windows.main->ui.reminderButton->isVisible());
+}
+
 TEST_F(RemindersSearchTest, TheAppointmentListFollowsThePatientAndCancellingNotifies) {
     const QDate day(2026, 4, 2);
     Appoint(1, 1, day, QTime(9, 5));

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QHeaderView>
+#include <QImage>
+#include <QTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -8,12 +12,20 @@
 
 #include "SchedulingWindowFixture.h"
 #include "patients/TKartForm.h"
+#include "reports/ReportEngine.h"
 #include "scheduling/TWeekForm.h"
 
 namespace orvex {
 namespace {
 
 const QDate kMonday(2026, 3, 9);
+
+class Recorder : public ReportPresenter {
+public:
+    void Preview(const RenderedReport& r) override { shown.append(r); }
+    void Print(const RenderedReport& r) override { shown.append(r); }
+    QList<RenderedReport> shown;
+};
 
 class WeekWindowTest : public test::SchedulingWindowTest {
 protected:
@@ -39,6 +51,22 @@ protected:
         week->ui.minute->setText(minute);
         QTest::keyClick(week->ui.minute, Qt::Key_Return);
         EXPECT_FALSE(week->IsPanelOpen());
+    }
+    // Triggers an item of a cell's menu.
+    static void ChooseOnCell(TWeekForm* week, int row, int column, const QString& item) {
+        week->SelectCell(row, column);
+        std::unique_ptr<QMenu> menu(week->BuildCellMenu());
+        QAction* action = Item(menu.get(), item);
+        ASSERT_TRUE(action) << item.toStdString();
+        action->trigger();
+    }
+    // The week from the main window's menu, modal; `act` runs inside it.
+    void OpenModalWeek(const QDate& day, std::function<void(TWeekForm*)> act) {
+        windows.main->resize(1024, 768);
+        windows.main->show();
+        windows.main->ui.calendar->setSelectedDate(day);
+        WhenModal([this, act] { act(windows.week.get()); });
+        windows.main->action("Реєстратура/Тижневий графік")->trigger();
     }
     QStringList MenuTexts(TWeekForm* week, int row, int column) {
         week->SelectCell(row, column);
@@ -174,6 +202,112 @@ TEST_F(WeekWindowTest, BookingAFreeCellAndCancellingOneOrAll) {
     EXPECT_EQ(week->RowOf("11:20"), -1);
     week->close();
     EXPECT_FALSE(week->isVisible());
+}
+
+// "Назначити" opens the week of the day chosen in the main window.
+TEST_F(WeekWindowTest, TheCardFileAppointsInTheWeekOfTheMainWindowsDay) {
+    LogInAs(2);
+    const QDate wednesday = kMonday.addDays(9);
+    windows.main->ui.calendar->setSelectedDate(wednesday);
+    windows.main->OpenCardById(4);
+    windows.kart->ui.appointButton->click();
+    TWeekForm* week = windows.week.get();
+    ASSERT_TRUE(week->isVisible());
+    EXPECT_EQ(week->ui.calendar->selectedDate(), wednesday);
+    EXPECT_EQ(week->DayOfColumn(0), kMonday.addDays(7));
+    week->resize(1024, 700);
+    BookFromMode(week, "13:XX", 2, "00");
+    const Rows booked = ctx.db.Query("SELECT ond FROM napr WHERE npid=4");
+    ASSERT_EQ(booked.Count(), 1);
+    EXPECT_EQ(DateOfNumber(booked.Value(0, 0).toDouble()), wednesday);
+}
+
+// Putting the modal week on top keeps a move being made, and the week modal.
+TEST_F(WeekWindowTest, OnTopKeepsTheModeAndTheModality) {
+    Appoint(1, 1, kMonday, QTime(9, 30));
+    LogInAs(2);
+    bool modalAgain = false;
+    OpenModalWeek(kMonday, [&](TWeekForm* week) {
+        ChooseOnCell(week, week->RowOf("09:30"), 0, "Переназначити пацієнта");
+        ASSERT_TRUE(week->IsModeActive());
+        ChooseOnCell(week, week->RowOf("09:30"), 0, "Показувати зверху усіх вікон");
+        EXPECT_TRUE(week->StaysOnTop());
+        EXPECT_TRUE(week->IsModeActive());
+        WhenModal([&modalAgain, week] {
+            modalAgain = QApplication::activeModalWidget() == week && week->IsModeActive();
+            week->close();
+        });
+    });
+    EXPECT_TRUE(modalAgain);
+    EXPECT_FALSE(windows.week->isVisible());
+}
+
+// "Картка пацієнта" in the modal week: the week steps aside (stays open, no longer modal) and the
+// card file can be worked in.
+TEST_F(WeekWindowTest, ACardFromTheModalWeekIsUsable) {
+    Appoint(4, 2, kMonday, QTime(9, 30));
+    LogInAs(2);
+    bool stillModal = false;
+    QTimer guard;  // the week would otherwise hold the test in its modal loop
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() != windows.week.get()) return;
+        stillModal = true;
+        windows.week->close();
+    });
+    OpenModalWeek(kMonday, [&](TWeekForm* week) {
+        ChooseOnCell(week, week->RowOf("09:30"), 0, "Картка пацієнта");
+        guard.start(0);
+    });
+    EXPECT_FALSE(stillModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(windows.week->isVisible());
+    EXPECT_TRUE(windows.kart->isVisible());
+    EXPECT_EQ(ctx.patient.pid(), 4);
+}
+
+// The chosen day and hour wear red frames.
+TEST_F(WeekWindowTest, TheChosenDayAndHourAreFramedInRed) {
+    Appoint(4, 2, kMonday.addDays(2), QTime(10, 15));
+    LogInAs(2);
+    TWeekForm* week = OpenWeek(kMonday);
+    week->SelectCell(week->RowOf("10:15"), 2);
+    QApplication::processEvents();
+    const auto framed = [](QHeaderView* header, int section) {
+        const QImage image = header->grab().toImage();
+        const int start = header->sectionViewportPosition(section);
+        const QPoint inside = header->orientation() == Qt::Horizontal
+                                  ? QPoint(header->viewport()->x() + start, image.height() / 2)
+                                  : QPoint(image.width() / 2, header->viewport()->y() + start);
+        return image.pixelColor(inside) == QColor(Qt::red);
+    };
+    EXPECT_TRUE(framed(week->ui.grid->horizontalHeader(), 2));
+    EXPECT_FALSE(framed(week->ui.grid->horizontalHeader(), 3));
+    EXPECT_TRUE(framed(week->ui.grid->verticalHeader(), week->RowOf("10:15")));
+    EXPECT_FALSE(framed(week->ui.grid->verticalHeader(), week->RowOf("10:XX")));
+    SaveScreen(week, QStringLiteral("week-chosen-cell"));
+    SaveScreen(week->ui.grid->horizontalHeader(), QStringLiteral("week-days-header"));
+}
+
+// The prints hold the rows on screen, not a booking made since they were read.
+TEST_F(WeekWindowTest, TheWeekAndTheDayListPrintWhatIsShown) {
+    Recorder recorder;
+    InstallReportPresenter(&recorder);
+    Appoint(1, 2, kMonday.addDays(1), QTime(9, 0));
+    LogInAs(2);
+    TWeekForm* week = OpenWeek(kMonday);
+    ShowDay(kMonday.addDays(1));
+    Appoint(4, 2, kMonday.addDays(1), QTime(11, 0));  // on another workstation, not yet announced
+    windows.main->ui.printButton->click();
+    week->ui.print->click();
+    InstallReportPresenter(nullptr);
+    ASSERT_EQ(recorder.shown.size(), 2);
+    EXPECT_EQ(recorder.shown[0].name, "DayPrint");
+    EXPECT_EQ(recorder.shown[1].name, "Week");
+    for (const RenderedReport& printed : recorder.shown) {
+        EXPECT_TRUE(printed.html.contains("Іваненко Іван")) << printed.name.toStdString();
+        EXPECT_FALSE(printed.html.contains("Бондар Ігор")) << printed.name.toStdString();
+    }
 }
 
 TEST_F(WeekWindowTest, TheCardFileBooksItsPatientThroughTheWeek) {
