@@ -3,7 +3,7 @@
 
 #include "RecoveryFixture.h"
 #include "recovery/Restore.h"
-#include "support/KillAt.h"
+#include "support/Faults.h"
 
 namespace orvex::recovery::test {
 namespace {
