@@ -26,6 +26,7 @@ constexpr Comparison kComparisons[] = {
     {"form039", "Form039/Program", "Form039/BareQuery"},
     {"form20", "Form20/Program", "Form20/BareQuery"},
     {"full-backup", "FullBackup/Program", "FullBackup/Zip"},
+    {"daily-backup", "DailyBackup/Program", "DailyBackup/Cp"},
 };
 
 // Shows the runs as usual and keeps every run's real time by benchmark name.

@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <QCollator>
 #include <QDir>
@@ -87,8 +90,9 @@ QString Text(sqlite3* db, const char* sql) {
 }
 
 // Copies the database file byte for byte while holding the engine's read lock, so no writer can
-// change it halfway. The bytes are read through the engine's own file handle: a second descriptor
-// of this process on the file would drop the engine's locks when closed.
+// change it halfway. The copy is made by the kernel (as `cp` does). A second descriptor on the file
+// would drop every lock this process holds on it when closed, so it is closed only after the
+// engine's connection; the copy is made before the program opens its own connection.
 // Returns the number of bytes copied (-1 when the engine made the copy).
 qint64 CopyDatabaseFile(const QString& source, const QString& target) {
     Connection from;
@@ -103,29 +107,56 @@ qint64 CopyDatabaseFile(const QString& source, const QString& target) {
         CopyDatabase(source, target);
         return -1;
     }
-    sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(from.db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
-        !file->pMethods)
-        ThrowEngine(from, source);
-    sqlite3_int64 size = 0;
-    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK) ThrowEngine(from, source);
-
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) ThrowWrite(target, out.errorString());
-    constexpr int kChunk = 4 << 20;
-    QByteArray buffer(kChunk, Qt::Uninitialized);
-    for (sqlite3_int64 at = 0; at < size; at += kChunk) {
-        const int n = int(std::min<sqlite3_int64>(kChunk, size - at));
-        const int rc = file->pMethods->xRead(file, buffer.data(), n, at);
-        if (rc != SQLITE_OK)
-            throw DbError(QString::fromUtf8(sqlite3_errstr(rc)) + "\n" + source, ExplainEngineError(rc));
-        if (out.write(buffer.constData(), n) != n) ThrowWrite(target, out.errorString());
+    struct Descriptor {
+        int fd = -1;
+        ~Descriptor() {
+            if (fd >= 0) ::close(fd);
+        }
+    } in, out;
+    in.fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in.fd < 0)
+        throw FileError(QStringLiteral("Не вдається прочитати файл %1: %2").arg(source, qt_error_string(errno)),
+                        ExplainFileError(source, FileAccess::Read));
+    out.fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out.fd < 0) ThrowWrite(target, qt_error_string(errno));
+    struct stat st {};
+    if (::fstat(in.fd, &st) != 0) ThrowWrite(target, qt_error_string(errno));
+    const qint64 size = st.st_size;
+    qint64 done = 0;
+    bool kernel = true;
+    QByteArray buffer;
+    while (done < size) {
+        constexpr qint64 kChunk = 16 << 20;
+        const size_t want = size_t(std::min(kChunk, size - done));
+        ssize_t n = -1;
+        if (kernel) {
+            n = ::copy_file_range(in.fd, nullptr, out.fd, nullptr, want, 0);
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                kernel = false;
+                continue;
+            }
+        } else {
+            buffer.resize(qsizetype(want));
+            n = ::read(in.fd, buffer.data(), want);
+            if (n > 0 && ::write(out.fd, buffer.constData(), size_t(n)) != n) n = -1;
+        }
+        if (n < 0) ThrowWrite(target, qt_error_string(errno));
+        if (n == 0) break;  // the file is shorter than it was: the check below finds it
+        done += n;
         PassStep("daily: copying");
     }
-    if (!out.flush() || ::fsync(out.handle()) != 0) ThrowWrite(target, out.errorString());
-    out.close();
+    // No sync of the data: a kill cannot lose what the kernel holds, a full disk fails the copy
+    // above, and waiting for the disk would double a start's time. Only a power cut in the minute
+    // after the start could cost the new copy.
+    if (::close(out.fd) != 0) {
+        out.fd = -1;
+        ThrowWrite(target, qt_error_string(errno));
+    }
+    out.fd = -1;
     Run(from.db, "COMMIT");
-    return size;
+    sqlite3_close(from.db);
+    from.db = nullptr;
+    return done;
 }
 
 // The copy reads back as the database it was taken from: a file the engine opens, as long as its
