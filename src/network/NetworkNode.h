@@ -51,6 +51,7 @@ public:
     void StopNetwork() override;  // the reconnect timer stopped, both sides closed
     int ConnectedClients() const override;
     void ReceiveAnswer(const QString& text) override;
+    bool LockLost(const QString& identifier) const override { return m_lost.contains(identifier); }
 
     // The start-up found no usable shared database: the role is not started, and the status says so.
     void ReportUnusableBase();
@@ -84,6 +85,7 @@ private:
         QString token;
         bool answered = false;
         bool locked = true;
+        QString recheck;  // a held lock asked about again after a reconnection
     };
 
     void SetStatus(const QString& text);
@@ -104,6 +106,8 @@ private:
     void ClientRead();
     void ReconnectTick();
     void Answered(const QString& token, bool locked);
+    void Rechecked(const QString& identifier, bool locked);
+    void DropRechecks();
     void CloseClient();
     void CloseServer();
 
@@ -126,6 +130,7 @@ private:
     QList<Query*> m_queries;  // asked and waiting, oldest first
     QStringList m_answers;
     QStringList m_held;
+    QStringList m_lost;  // held before a link drop, taken by another workstation meanwhile
 
     QString m_status;
     bool m_online = false;
