@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "app/Windows.h"
+#include "core/SettingField.h"
 #include "core/Context.h"
 #include "core/Paths.h"
 #include "core/Prompt.h"
@@ -50,6 +51,7 @@ TNetForm::TNetForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) 
 
     auto* baseRow = new QHBoxLayout;
     ui.netBase = new QLineEdit(this);
+    RefuseUnstorableLetters(ui.netBase);
     ui.netBase->setReadOnly(true);
     connect(ui.netBase, &QLineEdit::textChanged, ui.netBase, &QLineEdit::setToolTip);
     ui.folderButton = new QToolButton(this);
