@@ -11,6 +11,7 @@
 #include "core/Paths.h"
 #include "core/Prompt.h"
 #include "core/RunningLock.h"
+#include "core/Settings.h"
 #include "core/TConnectForm.h"
 #include "core/TSplashForm.h"
 #include "core/Ukrainian.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     }
 
     orvex::InitPaths();
+    orvex::CheckSettingsFiles();
     splash.show();
     orvex::CreateWindows(ctx, [&splash](const QString& stage) { splash.SetStage(stage); });
     splash.hide();
