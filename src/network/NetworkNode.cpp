@@ -1,5 +1,7 @@
 #include "network/NetworkNode.h"
 
+#include <QNetworkInterface>
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -52,6 +54,29 @@ NetworkNode::~NetworkNode() {
     NetTimer->stop();
     CloseClient();
     CloseServer();
+}
+
+QList<InterfaceInfo> MachineInterfaces() {
+    QList<InterfaceInfo> result;
+    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
+        InterfaceInfo info;
+        info.up = i.flags().testFlag(QNetworkInterface::IsUp) && i.flags().testFlag(QNetworkInterface::IsRunning);
+        info.loopback = i.flags().testFlag(QNetworkInterface::IsLoopBack);
+        for (const QNetworkAddressEntry& entry : i.addressEntries()) info.addresses << entry.ip();
+        result << info;
+    }
+    return result;
+}
+
+QStringList ServerAddresses(const QList<InterfaceInfo>& interfaces) {
+    QStringList result;
+    for (const InterfaceInfo& i : interfaces) {
+        if (!i.up || i.loopback) continue;
+        for (const QHostAddress& a : i.addresses)
+            if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback() && !result.contains(a.toString()))
+                result << a.toString();
+    }
+    return result;
 }
 
 // ---- what the program calls ----

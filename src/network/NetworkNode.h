@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QList>
+#include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -16,6 +18,18 @@ class QTcpServer;
 class QTcpSocket;
 
 namespace orvex {
+
+// A network interface of this computer as the server address offer sees it.
+struct InterfaceInfo {
+    bool up = false;
+    bool loopback = false;
+    QList<QHostAddress> addresses;
+};
+// This computer's interfaces, now.
+QList<InterfaceInfo> MachineInterfaces();
+// The addresses clients can reach a server on: the IPv4 addresses of interfaces that are up and
+// not loopback, in the system's order (the first is the one to propose). Empty when there is none.
+QStringList ServerAddresses(const QList<InterfaceInfo>& interfaces);
 
 // What starting the network reads: the role and, for a client, the server's address and port.
 struct NetSettings {
