@@ -26,6 +26,7 @@ constexpr Comparison kComparisons[] = {
     {"form039", "Form039/Program", "Form039/BareQuery"},
     {"form20", "Form20/Program", "Form20/BareQuery"},
     {"full-backup", "FullBackup/Program", "FullBackup/Zip"},
+    {"daily-backup", "DailyBackup/Program", "DailyBackup/Cp"},
     {"audit-write", "AuditWrite/Program", "AuditWrite/NoTrail"},
     {"audit-read", "AuditRead/Program", "AuditRead/BareQuery"},
 };

@@ -1,5 +1,5 @@
 // The full backup of a practice (the database and the photo folder) beside `zip -9` packing the same
-// files. The sizes come from ORVEX_BENCH_BACKUP_DB_MB and ORVEX_BENCH_BACKUP_PHOTO_MB (megabytes of
+// files, and the daily copy of its database beside `cp`. The sizes come from ORVEX_BENCH_BACKUP_DB_MB and ORVEX_BENCH_BACKUP_PHOTO_MB (megabytes of
 // database and of photographs; 200 and 300 by default, made in about half a minute).
 #include <benchmark/benchmark.h>
 
@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "DataGenerator.h"
+#include "core/Backup.h"
 #include "core/Errors.h"
 #include "patients/FullBackup.h"
 
@@ -102,6 +103,40 @@ void FullBackupZip(benchmark::State& state) {
     Sizes(state, data);
 }
 
+// The daily copy of the same database beside `cp` of the file: the program's copy is the file byte
+// for byte as well, plus the read lock, the sync, the check and the rename.
+void DailyBackupProgram(benchmark::State& state) {
+    BackupData& data = SharedData();
+    const QDate day(2026, 4, 2);
+    const QString target = data.output + "/" + BackupFileName(day);
+    for (auto _ : state) {
+        QFile::remove(target);
+        try {
+            WriteDailyBackup(data.database, data.output, day, 7);
+        } catch (const Error& e) {
+            state.SkipWithError(e.text().toStdString().c_str());
+            break;
+        }
+    }
+    state.counters["db_MB"] = double(QFileInfo(data.database).size()) / (1 << 20);
+}
+
+void DailyBackupCp(benchmark::State& state) {
+    BackupData& data = SharedData();
+    const QString target = data.output + "/copy.base";
+    const QByteArray command = QFile::encodeName("cp '" + data.database + "' '" + target + "'");
+    for (auto _ : state) {
+        QFile::remove(target);
+        if (std::system(command.constData()) != 0) {
+            state.SkipWithError("cp failed");
+            break;
+        }
+    }
+    state.counters["db_MB"] = double(QFileInfo(data.database).size()) / (1 << 20);
+}
+
+BENCHMARK(DailyBackupProgram)->Name("DailyBackup/Program")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(DailyBackupCp)->Name("DailyBackup/Cp")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(FullBackupProgram)->Name("FullBackup/Program")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(FullBackupZip)->Name("FullBackup/Zip")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 

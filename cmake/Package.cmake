@@ -50,7 +50,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # dependencies of all three programs are worked out when the package is made.
 set(ORVEX_SHLIBDEPS_FILES
     ${ORVEX_STAGE_DIR}/Orvex ${ORVEX_STAGE_DIR}/OrvexRecovery ${ORVEX_PACKAGE_DIR}/Install)
-set(ORVEX_EXTRA_DEPENDS "qt6-translations-l10n, xdg-utils")
+# The camera goes through Qt's GStreamer backend, which needs the camera source (good) and the
+# converters (base) at run time; no library links them, so dpkg-shlibdeps cannot find them.
+set(ORVEX_EXTRA_DEPENDS "qt6-translations-l10n, xdg-utils, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/PackageDepends.cmake.in ${CMAKE_BINARY_DIR}/PackageDepends.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/PackageDepends.cmake)
 include(CPack)

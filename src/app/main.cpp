@@ -1,7 +1,6 @@
 // Orvex: start-up and end of the program.
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QLockFile>
 
 #include "app/IdleLock.h"
@@ -13,6 +12,8 @@
 #include "core/Paths.h"
 #include "core/PrivateFiles.h"
 #include "core/Prompt.h"
+#include "core/RunningLock.h"
+#include "core/Settings.h"
 #include "core/TConnectForm.h"
 #include "core/TSplashForm.h"
 #include "core/Ukrainian.h"
@@ -32,6 +33,15 @@ int main(int argc, char** argv) {
 
     orvex::MessageBoxPrompter prompter;
     orvex::InstallPrompter(&prompter);
+
+    // Before anything is read or written: two programs of one folder would write one database and
+    // one settings file. The lock is held until the program ends.
+    QLockFile running(orvex::RunningLockPath());
+    if (orvex::TakeRunningLock(running) == orvex::RunningLock::HeldByAnother) {
+        orvex::ShowWarning(orvex::kAlreadyRunning);
+        orvex::InstallPrompter(nullptr);
+        return 0;
+    }
 
     orvex::Windows windows;
     orvex::Context ctx(windows);
@@ -56,15 +66,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // Held while the program runs: OrvexRecovery will not put a backup in place of this database
-    // under a running program (a rename would succeed and the new records would go to the old file).
-    QLockFile running(QFileInfo(orvex::LocalDatabasePath()).absolutePath() + "/Orvex.lock");
-    running.setStaleLockTime(0);
-    running.tryLock(0);
-
     orvex::InitPaths();
     if (const QStringList opened = orvex::TightenPrivateFolders(orvex::ProgramFolder()); !opened.isEmpty())
         orvex::ShowWarning(orvex::TightenedText(opened));
+    orvex::CheckSettingsFiles();
     splash.show();
     orvex::CreateWindows(ctx, [&splash](const QString& stage) { splash.SetStage(stage); });
     splash.hide();

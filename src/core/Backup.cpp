@@ -1,11 +1,17 @@
 #include "core/Backup.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <algorithm>
 
 #include "core/Errors.h"
@@ -13,6 +19,7 @@
 #include "core/Paths.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
+#include "core/StepHook.h"
 #include "core/db/EngineErrors.h"
 
 namespace orvex {
@@ -60,6 +67,128 @@ void CopyDatabase(const QString& source, const QString& target) {
         throw DbError(QString::fromUtf8(sqlite3_errstr(rc)) + "\n" + source, ExplainEngineError(rc));
 }
 
+[[noreturn]] void ThrowEngine(const Connection& c, const QString& file) {
+    throw DbError(c.Message() + "\n" + file, c.Explanation());
+}
+
+[[noreturn]] void ThrowWrite(const QString& file, const QString& what) {
+    throw FileError(QStringLiteral("Не вдається записати файл %1: %2").arg(file, what),
+                    ExplainFileError(file, FileAccess::Write));
+}
+
+bool Run(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+QString Text(sqlite3* db, const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    QString value;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return value;
+}
+
+// Copies the database file byte for byte while holding the engine's read lock, so no writer can
+// change it halfway. The copy is made by the kernel (as `cp` does). A second descriptor on the file
+// would drop every lock this process holds on it when closed, so it is closed only after the
+// engine's connection; the copy is made before the program opens its own connection.
+// Returns the number of bytes copied (-1 when the engine made the copy).
+qint64 CopyDatabaseFile(const QString& source, const QString& target) {
+    Connection from;
+    OpenConnection(from, source, SQLITE_OPEN_READONLY);
+    if (!Run(from.db, "BEGIN") || Text(from.db, "SELECT count(*) FROM sqlite_master").isEmpty())
+        ThrowEngine(from, source);
+    if (Text(from.db, "PRAGMA journal_mode").compare(u"wal", Qt::CaseInsensitive) == 0) {
+        // The log holds committed pages the file does not have yet: only the engine can copy it.
+        Run(from.db, "COMMIT");
+        sqlite3_close(from.db);
+        from.db = nullptr;
+        CopyDatabase(source, target);
+        return -1;
+    }
+    struct Descriptor {
+        int fd = -1;
+        ~Descriptor() {
+            if (fd >= 0) ::close(fd);
+        }
+    } in, out;
+    in.fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in.fd < 0)
+        throw FileError(QStringLiteral("Не вдається прочитати файл %1: %2").arg(source, qt_error_string(errno)),
+                        ExplainFileError(source, FileAccess::Read));
+    out.fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out.fd < 0) ThrowWrite(target, qt_error_string(errno));
+    struct stat st {};
+    if (::fstat(in.fd, &st) != 0) ThrowWrite(target, qt_error_string(errno));
+    const qint64 size = st.st_size;
+    qint64 done = 0;
+    bool kernel = true;
+    QByteArray buffer;
+    while (done < size) {
+        constexpr qint64 kChunk = 16 << 20;
+        const size_t want = size_t(std::min(kChunk, size - done));
+        ssize_t n = -1;
+        if (kernel) {
+            n = ::copy_file_range(in.fd, nullptr, out.fd, nullptr, want, 0);
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                kernel = false;
+                continue;
+            }
+        } else {
+            buffer.resize(qsizetype(want));
+            n = ::read(in.fd, buffer.data(), want);
+            if (n > 0 && ::write(out.fd, buffer.constData(), size_t(n)) != n) n = -1;
+        }
+        if (n < 0) ThrowWrite(target, qt_error_string(errno));
+        if (n == 0) break;  // the file is shorter than it was: the check below finds it
+        done += n;
+        PassStep("daily: copying");
+    }
+    // No sync of the data: a kill cannot lose what the kernel holds, a full disk fails the copy
+    // above, and waiting for the disk would double a start's time. Only a power cut in the minute
+    // after the start could cost the new copy.
+    if (::close(out.fd) != 0) {
+        out.fd = -1;
+        ThrowWrite(target, qt_error_string(errno));
+    }
+    out.fd = -1;
+    Run(from.db, "COMMIT");
+    sqlite3_close(from.db);
+    from.db = nullptr;
+    return done;
+}
+
+// The copy reads back as the database it was taken from: a file the engine opens, as long as its
+// own header says.
+void CheckCopy(const QString& copy, qint64 expectedSize) {
+    Connection c;
+    OpenConnection(c, copy, SQLITE_OPEN_READONLY);
+    const qint64 pages = Text(c.db, "PRAGMA page_count").toLongLong();
+    const qint64 pageSize = Text(c.db, "PRAGMA page_size").toLongLong();
+    const qint64 size = QFileInfo(copy).size();
+    if (Text(c.db, "SELECT count(*) FROM sqlite_master").isEmpty() || pages * pageSize != size ||
+        (expectedSize >= 0 && size != expectedSize))
+        throw FileError(QStringLiteral("Копія %1 не збігається з базою даних").arg(copy),
+                        ExplainFileError(copy, FileAccess::Write));
+}
+
+bool SyncFolder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+QStringList CopiesOldestFirst(const QDir& dir) {
+    QStringList names = dir.entryList({QStringLiteral("*.bkp")}, QDir::Files);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    return names;
+}
+
 }  // namespace
 
 void SnapshotDatabase(const QString& source, const QString& target) {
@@ -72,38 +201,52 @@ QString BackupFileName(const QDate& day) {
 
 void RotateBackups(const QString& folder, int keep) {
     QDir dir(folder);
-    QStringList names = dir.entryList({QStringLiteral("*.bkp")}, QDir::Files);
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
+    const QStringList names = CopiesOldestFirst(dir);
     const qsizetype remove = std::min(names.size(), names.size() - keep + 1);
     for (qsizetype i = 0; i < remove; ++i) QFile::remove(dir.filePath(names[i]));
 }
 
+void RemoveUnfinishedCopies(const QString& folder) {
+    QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.bkp.part"), QStringLiteral("*.bkp.part-*")},
+                                             QDir::Files | QDir::Hidden))
+        QFile::remove(dir.filePath(name));
+}
+
 bool WriteDailyBackup(const QString& database, const QString& folder, const QDate& day, int keep) {
+    // Whatever a start cut off earlier (any day's) goes first: nothing else ever removes it.
+    RemoveUnfinishedCopies(folder);
     const QString target = WithSeparator(folder) + BackupFileName(day);
     if (QFileInfo::exists(target)) return false;
-    RotateBackups(folder, keep);
 
-    // Written under another name and renamed when complete: a failed copy must not stand in for
-    // the day's backup and stop the next start from making a real one.
+    // Written under another name, checked, and renamed when complete: a failed copy must not stand
+    // in for the day's backup, and the old copies go only once the new one is in place.
     const QString part = target + ".part";
-    QFile::remove(part);
     try {
-        CopyDatabase(database, part);
+        const QDateTime modified = QFileInfo(database).lastModified();
+        const qint64 copied = CopyDatabaseFile(database, part);
         QFile copy(part);
-        if (!copy.open(QIODevice::ReadWrite) ||
-            !copy.setFileTime(QFileInfo(database).lastModified(), QFileDevice::FileModificationTime))
-            throw FileError(QStringLiteral("Не вдається записати файл %1: %2").arg(part, copy.errorString()),
-                            ExplainFileError(part, FileAccess::Write));
+        if (!copy.open(QIODevice::ReadWrite) || !copy.setFileTime(modified, QFileDevice::FileModificationTime))
+            ThrowWrite(part, copy.errorString());
         copy.close();
-        if (!QFile::rename(part, target))
+        CheckCopy(part, copied);
+        PassStep("daily: written");
+        if (!QFile::rename(part, target) || !SyncFolder(folder))
             throw FileError(QStringLiteral("Не вдається створити файл %1").arg(target),
                             ExplainFileError(target, FileAccess::Write));
     } catch (...) {
         QFile::remove(part);
         throw;
     }
+    PassStep("daily: in place");
+
+    // The new copy counts among the ones kept, and is never removed itself.
+    const QDir dir(folder);
+    QStringList older = CopiesOldestFirst(dir);
+    older.removeAll(BackupFileName(day));
+    const qsizetype remove = older.size() - std::max(keep, 1) + 1;
+    for (qsizetype i = 0; i < remove; ++i) QFile::remove(dir.filePath(older[i]));
+    PassStep("daily: rotated");
     return true;
 }
 
@@ -120,8 +263,22 @@ void MakeDailyBackup(const QDate& today) {
         QDir().mkdir(folder);
     }
 
-    if (FileUsable(LocalDatabasePath()) && FolderUsable(folder))
-        WriteDailyBackup(LocalDatabasePath(), folder, today, ReadSettingInt(QStringLiteral("BACKUPCNT")));
+    if (!FileUsable(LocalDatabasePath()) || !FolderUsable(folder)) return;
+    const QString target = WithSeparator(folder) + BackupFileName(today);
+    try {
+        WriteDailyBackup(LocalDatabasePath(), folder, today,
+                         GetSettingInt(QStringLiteral("BACKUPCNT"), settings));
+    } catch (const Error& e) {
+        // Said as what it is: the copy was not made (and where), the database itself is untouched.
+        const QStorageInfo storage(folder);
+        const bool full = storage.isValid() && storage.bytesAvailable() < QFileInfo(LocalDatabasePath()).size();
+        throw FileError(e.text(),
+                        QStringLiteral("Резервну копію бази даних не зроблено: файл %1 не записано.\n%2\n"
+                                       "Базу даних не змінено, роботу можна продовжувати.")
+                            .arg(QDir::toNativeSeparators(target),
+                                 full ? QStringLiteral("На диску недостатньо місця. Звільніть місце на диску.")
+                                      : e.Shown()));
+    }
 }
 
 }  // namespace orvex

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <memory>
 
+#include "core/Errors.h"
 #include "core/Network.h"
 #include "core/db/RowSet.h"
 
@@ -18,6 +19,11 @@ void LockWhileEditing(RowSet& rows, const std::unique_ptr<Network>& network, QCh
         network->TakeLock(lock);
         *held = lock;
         return true;
+    });
+    // The lock went to another workstation while the server was away: the typed edit stays on
+    // screen, and is not written over the other one's.
+    rows.AddPostCheck([&network, held](RowSet&) {
+        if (!held->isEmpty() && network->LockLost(*held)) throw Refusal(kLockTakenElsewhere);
     });
     auto release = [&network, held] {
         if (held->isEmpty()) return;

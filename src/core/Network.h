@@ -21,6 +21,9 @@ public:
     virtual int ConnectedClients() const = 0;  // on a server
     // A message that is not a notification word: a lock answer for a waiting CheckLock.
     virtual void ReceiveAnswer(const QString&) {}
+    // A lock this workstation took, found taken by another one after the link to the server came
+    // back: the edit it guarded must not be saved. Released like any other lock.
+    virtual bool LockLost(const QString&) const { return false; }
 
     // What this workstation does with a notification word (the main window's dispatcher).
     std::function<void(const QString& word)> dispatch;
@@ -36,6 +39,11 @@ public:
     void StopNetwork() override {}
     int ConnectedClients() const override { return 0; }
 };
+
+// What an edit is told when its lock went to another workstation while the server was away.
+inline const QString kLockTakenElsewhere = QStringLiteral(
+    "Запис змінено на іншому робочому місці, поки не було зв`язку з сервером. Ваші зміни не "
+    "збережено: скопіюйте набраний текст, якщо він потрібен, і скасуйте редагування.");
 
 // Notification words.
 inline const QString kCardRefresh = QStringLiteral("cardrefresh");

@@ -159,6 +159,22 @@ void WriteSettingsGroup(const QString& file, const QString& changeList) {
                         .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(damagedCopy)));
 }
 
+void CheckSettingsFiles() {
+    for (const QString& file : {WorkstationSettingsPath(), PracticeSettingsPath()}) {
+        if (!FileUsable(file)) continue;
+        QStringList lines;
+        try {
+            lines = ReadTextLines(file);
+        } catch (const FileError&) {
+            continue;  // unreadable, not damaged: the first write says why
+        }
+        if (!LooksBinary(lines)) continue;
+        // Rewritten now (a copy kept beside it), so the user hears of it at start, not at some
+        // later write, and meanwhile knows why every setting of it is back to its default.
+        Guarded([&] { WriteSettingsGroup(file, {}); });
+    }
+}
+
 QString ReadSetting(const QString& name) {
     const QStringList lines = LinesForReading(WorkstationSettingsPath());
     const qsizetype at = FirstCarrying(lines, name);

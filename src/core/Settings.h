@@ -31,4 +31,8 @@ int ReadSettingInt(const QString& name);  // throws ConversionError on a value t
 void WriteSetting(const QString& name, const QString& value);
 void WriteSettingInt(const QString& name, int value);
 
+// At start: a settings file that is damaged (reads as empty) is kept as a copy beside it and
+// written afresh, and the user is told which file and where the copy is.
+void CheckSettingsFiles();
+
 }  // namespace orvex

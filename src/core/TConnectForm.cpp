@@ -1,5 +1,6 @@
 #include "core/TConnectForm.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -17,6 +18,7 @@
 #include "core/SchemaUpgrade.h"
 #include "core/Settings.h"
 #include "network/TNetForm.h"
+#include "recovery/Restore.h"
 
 namespace orvex {
 namespace {
@@ -24,6 +26,7 @@ namespace {
 const QString kTrying = QStringLiteral("спроба під`єднатись...");
 const QString kFailed = QStringLiteral("під`єднатись не вдалось");
 const QString kConnected = QStringLiteral("під`єднання встановлено");
+const QString kNetworkDown = QStringLiteral("Мережева база даних не доступна !");
 
 }  // namespace
 
@@ -33,9 +36,14 @@ TConnectForm::TConnectForm(Context& ctx, QWidget* parent)
 
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(20, 18, 20, 14);
-    auto* title = new QLabel(QStringLiteral("Мережева база даних не доступна !"), this);
-    title->setStyleSheet(QStringLiteral("font-weight: bold; color: #9a1c1c;"));
-    v->addWidget(title);
+    ui.title = new QLabel(kNetworkDown, this);
+    ui.title->setStyleSheet(QStringLiteral("font-weight: bold; color: #9a1c1c;"));
+    ui.title->setWordWrap(true);
+    v->addWidget(ui.title);
+    ui.hint = new QLabel(this);
+    ui.hint->setWordWrap(true);
+    ui.hint->hide();
+    v->addWidget(ui.hint);
     v->addSpacing(6);
     auto* line = new QHBoxLayout;
     line->addWidget(new QLabel(QStringLiteral("Встановлення зв`язку:"), this));
@@ -73,42 +81,67 @@ void TConnectForm::Open(const QString& file) {
 }
 
 void TConnectForm::OpenDatabase() {
-    Guarded([this] {
-        if (WorkstationRole() == Role::Client) {
+    if (WorkstationRole() == Role::Client) {
+        ShowProblem(kNetworkDown, {});
+        Attempt([this] {
             // The shared database may not be there yet: the window then waits for it.
             m_ctx.serverLinkDown = true;
             const QString netBase = ReadSetting(QStringLiteral("NETBASE"));
             if (!netBase.isEmpty() && QFileInfo::exists(netBase)) Open(netBase);
-            return;
-        }
-        MakeDailyBackup();
-        m_ctx.serverLinkDown = false;
-        Open(LocalDatabasePath());
-    });
+        });
+        return;
+    }
+    const QString database = LocalDatabasePath();
+    ShowProblem(QStringLiteral("База даних %1 не відкривається !").arg(QDir::toNativeSeparators(database)),
+                QStringLiteral("Якщо файл пошкоджено, закрийте програму кнопкою \"Вихід\" і відновіть базу з "
+                               "резервної копії програмою \"Відновлення баз даних\" (OrvexRecovery)."));
+    // A restore that was cut off is finished before anything reads the database.
+    if (!recovery::FinishInterruptedRestore(ProgramFolder()))
+        ShowWarning(QStringLiteral("Відновлення бази даних з резервної копії не завершено. Закрийте програму "
+                                   "і запустіть \"Відновлення баз даних\" ще раз."));
+    // A backup copy that cannot be made is said, and the database is opened all the same.
+    Guarded([] { MakeDailyBackup(); });
+    m_ctx.serverLinkDown = false;
+    Attempt([&] { Open(database); });
+}
+
+void TConnectForm::ShowProblem(const QString& title, const QString& hint) {
+    ui.title->setText(title);
+    ui.hint->setText(hint);
+    ui.hint->setVisible(!hint.isEmpty());
+}
+
+bool TConnectForm::Attempt(const std::function<void()>& open) {
+    try {
+        open();
+        return true;
+    } catch (const Error& e) {
+        // Said once: the window goes on retrying quietly, and says it again only when the reason
+        // changes.
+        if (e.text() != m_lastError) ShowError(e);
+        m_lastError = e.text();
+        return false;
+    }
 }
 
 void TConnectForm::Retry() {
-    QString result = kFailed;
-    const bool tried = Guarded([&] {
-        // A network client waits for the shared database to appear; a stand-alone or server
-        // workstation tries its own database again (never the network path, which it does not use).
-        const bool client = WorkstationRole() == Role::Client;
-        const QString file = client ? ReadSetting(QStringLiteral("NETBASE")) : LocalDatabasePath();
-        if (!client || FileUsable(file)) {
-            Timer1->stop();
-            Open(file);
-            result = kConnected;
-            accept();
-        }
-    });
-    // After an error the retries stop until "Налагодження"; the ui.status line keeps its text.
-    if (!tried) return;
-    ui.status->setText(result);
+    const bool client = WorkstationRole() == Role::Client;
+    const QString file = client ? ReadSetting(QStringLiteral("NETBASE")) : LocalDatabasePath();
+    // A network client waits for the shared database to appear; a stand-alone or server
+    // workstation tries its own database again (never the network path, which it does not use).
+    if ((!client || FileUsable(file)) && Attempt([&] { Open(file); })) {
+        Timer1->stop();
+        ui.status->setText(kConnected);
+        accept();
+        return;
+    }
+    ui.status->setText(kFailed);
     Timer2->start();
 }
 
 void TConnectForm::Configure() {
     Timer1->stop();
+    m_lastError.clear();  // new settings: whatever fails now is said again
     if (m_ctx.windows.net) m_ctx.windows.net->exec();
     Timer1->start();
     Retry();

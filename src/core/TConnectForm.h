@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QTimer;
@@ -19,13 +20,16 @@ public:
 
     // The documented opening: backup, then the local or network database. Errors are shown.
     void OpenDatabase();
-    // One retry (Timer1's tick).
+    // One retry (Timer1's tick). The window keeps retrying after a failed opening; an error is shown
+    // once, not at every tick.
     void Retry();
 
     QTimer* Timer1 = nullptr;  // 5000 ms retry
     QTimer* Timer2 = nullptr;  // 2000 ms status line reset
 
     struct Ui {
+        QLabel* title = nullptr;  // what cannot be reached: the shared database, or the local file
+        QLabel* hint = nullptr;   // for the local file: how to put a backup copy in its place
         QLabel* status = nullptr;
     } ui;
 
@@ -35,9 +39,13 @@ protected:
 
 private:
     void Open(const QString& file);
+    void ShowProblem(const QString& title, const QString& hint);
+    // Runs an opening; false (its error shown unless it was the last one shown) when it fails.
+    bool Attempt(const std::function<void()>& open);
     void Configure();  // "Налагодження"
 
     Context& m_ctx;
+    QString m_lastError;
 };
 
 }  // namespace orvex

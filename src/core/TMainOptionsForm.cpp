@@ -1,3 +1,4 @@
+#include "core/SettingField.h"
 #include "core/TMainOptionsForm.h"
 
 #include <QCheckBox>
@@ -69,6 +70,7 @@ TMainOptionsForm::TMainOptionsForm(Context& ctx, QWidget* parent) : QDialog(pare
     backupForm->addRow(QStringLiteral("Максимальна к-ть архівів:"), ui.backupCount);
     auto* pathRow = new QHBoxLayout;
     ui.backupPath = new QLineEdit(backups);
+    for (QLineEdit* edit : {ui.zaklad, ui.director, ui.zkpo, ui.edrpou, ui.backupPath}) RefuseUnstorableLetters(edit);
     auto* folder = new QToolButton(backups);
     folder->setText(QStringLiteral("..."));
     connect(folder, &QToolButton::clicked, this, &TMainOptionsForm::ChooseBackupFolder);

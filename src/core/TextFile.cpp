@@ -11,9 +11,42 @@
 
 namespace orvex {
 
+QString Win1251Text(const QString& text) {
+    // The modifier-letter apostrophe of Ukrainian keyboards becomes the typographic one the code
+    // page has, so "Подвірʼя" keeps its apostrophe.
+    QString mapped = text;
+    mapped.replace(QChar(0x02BC), QChar(0x2019));
+    QStringEncoder encoder("windows-1251");
+    if (!QByteArray(encoder.encode(mapped)).contains('\x1A') || mapped.contains(QChar(0x1A))) return mapped;
+    // The encoder marks a letter it lacks with the control byte 0x1A; such a letter becomes "?".
+    QString result;
+    result.reserve(mapped.size());
+    for (qsizetype i = 0; i < mapped.size();) {
+        const qsizetype width = mapped[i].isHighSurrogate() && i + 1 < mapped.size() ? 2 : 1;
+        const QString letter = mapped.mid(i, width);
+        QStringEncoder one("windows-1251");
+        result += QByteArray(one.encode(letter)) == "\x1A" ? QStringLiteral("?") : letter;
+        i += width;
+    }
+    return result;
+}
+
+QString UnstorableLetters(const QString& text) {
+    const QString stored = Win1251Text(text);
+    QString missing;
+    // Win1251Text keeps the length except where a pair of surrogates became one "?".
+    for (qsizetype i = 0, j = 0; i < text.size() && j < stored.size(); ++j) {
+        const qsizetype width = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        if (stored[j] == u'?' && text[i] != u'?' && !missing.contains(text.mid(i, width)))
+            missing += text.mid(i, width);
+        i += width;
+    }
+    return missing;
+}
+
 QByteArray EncodeWin1251(const QString& text) {
     QStringEncoder encoder("windows-1251");
-    return encoder.encode(text);
+    return encoder.encode(Win1251Text(text));
 }
 
 QString DecodeWin1251(const QByteArray& bytes) {

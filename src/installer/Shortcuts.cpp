@@ -151,7 +151,8 @@ void WriteUninstaller(const QString& target, const QString& installer, const QSt
     if (old.open(QIODevice::ReadOnly))
         for (const QString& name : QString::fromUtf8(old.readAll()).split(u'\n', Qt::SkipEmptyParts))
             if (!list.contains(name)) list << name;
-    list << QStringLiteral("Uninstall") << kManifest;
+    // The launcher of the Debian package stamps the folder with the package it installed from.
+    list << QStringLiteral("Uninstall") << QStringLiteral(".package") << kManifest;
     list.removeDuplicates();
     WriteText(target + u'/' + kManifest, list.join(u'\n') + u'\n');
 }

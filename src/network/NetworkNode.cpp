@@ -1,5 +1,7 @@
 #include "network/NetworkNode.h"
 
+#include <QNetworkInterface>
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -52,6 +54,29 @@ NetworkNode::~NetworkNode() {
     NetTimer->stop();
     CloseClient();
     CloseServer();
+}
+
+QList<InterfaceInfo> MachineInterfaces() {
+    QList<InterfaceInfo> result;
+    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
+        InterfaceInfo info;
+        info.up = i.flags().testFlag(QNetworkInterface::IsUp) && i.flags().testFlag(QNetworkInterface::IsRunning);
+        info.loopback = i.flags().testFlag(QNetworkInterface::IsLoopBack);
+        for (const QNetworkAddressEntry& entry : i.addressEntries()) info.addresses << entry.ip();
+        result << info;
+    }
+    return result;
+}
+
+QStringList ServerAddresses(const QList<InterfaceInfo>& interfaces) {
+    QStringList result;
+    for (const InterfaceInfo& i : interfaces) {
+        if (!i.up || i.loopback) continue;
+        for (const QHostAddress& a : i.addresses)
+            if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback() && !result.contains(a.toString()))
+                result << a.toString();
+    }
+    return result;
 }
 
 // ---- what the program calls ----
@@ -119,6 +144,8 @@ void NetworkNode::ReleaseLock(const QString& identifier) {
         m_locks.Release(identifier);
         Q_EMIT locksChanged();
     } else if (m_role == Role::Client) {
+        // A lost lock belongs to the other workstation now: releasing it would free its edit.
+        if (m_lost.removeAll(identifier) > 0) return;
         m_held.removeAll(identifier);
         if (IsConnected()) Write(m_client, LockReleaseMessage(identifier));
     }
@@ -332,8 +359,17 @@ void NetworkNode::ClientConnected() {
     SetLinkDown(false);
     SetIcons(true, false);
     SetStatus(QStringLiteral("Клієнт: під`єднано до "));
-    // A server that restarted has forgotten what this workstation is editing.
-    for (const QString& identifier : std::as_const(m_held)) Write(m_client, LockTakeMessage(identifier));
+    // What this workstation was editing is asked about before it is taken again: another one may
+    // have taken it while the link was down (a restarted server has forgotten it).
+    DropRechecks();
+    const QString token = RequestToken(QDateTime::currentDateTime());
+    for (const QString& identifier : std::as_const(m_held)) {
+        auto* query = new Query;
+        query->token = token;
+        query->recheck = identifier;
+        m_queries.append(query);
+        Write(m_client, LockQueryMessage(token, identifier));
+    }
     const QHostAddress address = m_client->peerAddress();
     QHostInfo::lookupHost(address.toString(), this, [this, address](const QHostInfo& info) {
         if (!IsConnected() || m_client->peerAddress() != address) return;
@@ -380,9 +416,36 @@ void NetworkNode::Answered(const QString& token, bool locked) {
     // queries in the order asked, so each answer belongs to the oldest query still waiting on it.
     for (Query* query : std::as_const(m_queries)) {
         if (query->answered || query->token != token) continue;
+        if (!query->recheck.isEmpty()) {
+            const QString identifier = query->recheck;
+            m_queries.removeOne(query);
+            delete query;
+            Rechecked(identifier, locked);
+            return;
+        }
         query->answered = true;
         query->locked = locked;
         return;
+    }
+}
+
+void NetworkNode::Rechecked(const QString& identifier, bool locked) {
+    if (!m_held.contains(identifier) || !IsConnected()) return;  // released meanwhile
+    if (!locked) {
+        Write(m_client, LockTakeMessage(identifier));
+        return;
+    }
+    // Never taken back: the other workstation keeps it, and this edit will not be saved.
+    m_held.removeAll(identifier);
+    if (!m_lost.contains(identifier)) m_lost.append(identifier);
+    ShowWarning(kLockTakenElsewhere);
+}
+
+void NetworkNode::DropRechecks() {
+    for (qsizetype i = m_queries.size() - 1; i >= 0; --i) {
+        if (m_queries[i]->recheck.isEmpty()) continue;
+        delete m_queries[i];
+        m_queries.removeAt(i);
     }
 }
 
@@ -395,6 +458,7 @@ void NetworkNode::ReconnectTick() {
 }
 
 void NetworkNode::CloseClient() {
+    DropRechecks();
     if (!m_client) return;
     m_client->disconnect(this);
     m_client->abort();

@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QList>
+#include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -16,6 +18,18 @@ class QTcpServer;
 class QTcpSocket;
 
 namespace orvex {
+
+// A network interface of this computer as the server address offer sees it.
+struct InterfaceInfo {
+    bool up = false;
+    bool loopback = false;
+    QList<QHostAddress> addresses;
+};
+// This computer's interfaces, now.
+QList<InterfaceInfo> MachineInterfaces();
+// The addresses clients can reach a server on: the IPv4 addresses of interfaces that are up and
+// not loopback, in the system's order (the first is the one to propose). Empty when there is none.
+QStringList ServerAddresses(const QList<InterfaceInfo>& interfaces);
 
 // What starting the network reads: the role and, for a client, the server's address and port.
 struct NetSettings {
@@ -51,6 +65,7 @@ public:
     void StopNetwork() override;  // the reconnect timer stopped, both sides closed
     int ConnectedClients() const override;
     void ReceiveAnswer(const QString& text) override;
+    bool LockLost(const QString& identifier) const override { return m_lost.contains(identifier); }
 
     // The start-up found no usable shared database: the role is not started, and the status says so.
     void ReportUnusableBase();
@@ -84,6 +99,7 @@ private:
         QString token;
         bool answered = false;
         bool locked = true;
+        QString recheck;  // a held lock asked about again after a reconnection
     };
 
     void SetStatus(const QString& text);
@@ -104,6 +120,8 @@ private:
     void ClientRead();
     void ReconnectTick();
     void Answered(const QString& token, bool locked);
+    void Rechecked(const QString& identifier, bool locked);
+    void DropRechecks();
     void CloseClient();
     void CloseServer();
 
@@ -126,6 +144,7 @@ private:
     QList<Query*> m_queries;  // asked and waiting, oldest first
     QStringList m_answers;
     QStringList m_held;
+    QStringList m_lost;  // held before a link drop, taken by another workstation meanwhile
 
     QString m_status;
     bool m_online = false;

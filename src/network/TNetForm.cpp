@@ -1,6 +1,7 @@
 #include "network/TNetForm.h"
 
 #include <QCheckBox>
+#include <QCompleter>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -16,23 +17,21 @@
 #include <QVBoxLayout>
 
 #include "app/Windows.h"
+#include "core/SettingField.h"
 #include "core/Context.h"
 #include "core/Paths.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/TConnectForm.h"
 #include "core/TMainForm.h"
+#include "network/NetworkNode.h"
 
 namespace orvex {
 namespace {
 
-// This computer's own IPv4 address: the first one its host name resolves to.
-QString OwnAddress() {
-    const QHostInfo info = QHostInfo::fromName(QHostInfo::localHostName());
-    for (const QHostAddress& address : info.addresses())
-        if (address.protocol() == QAbstractSocket::IPv4Protocol) return address.toString();
-    return {};
-}
+const QString kOnlyLoopback = QStringLiteral(
+    "На цьому комп`ютері немає мережевого підключення з адресою IPv4, до якої могли б під`єднатися "
+    "клієнти (є лише 127.0.0.1). Підключіть комп`ютер до мережі й виберіть \"Сервер\" ще раз.");
 
 }  // namespace
 
@@ -50,6 +49,7 @@ TNetForm::TNetForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) 
 
     auto* baseRow = new QHBoxLayout;
     ui.netBase = new QLineEdit(this);
+    RefuseUnstorableLetters(ui.netBase);
     ui.netBase->setReadOnly(true);
     connect(ui.netBase, &QLineEdit::textChanged, ui.netBase, &QLineEdit::setToolTip);
     ui.folderButton = new QToolButton(this);
@@ -85,7 +85,7 @@ TNetForm::TNetForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) 
 
     connect(ui.network, &QCheckBox::toggled, this, &TNetForm::UpdateEnabled);
     connect(ui.role, &QComboBox::activated, this, [this](int index) {
-        if (index == 1) ui.host->setText(OwnAddress());
+        if (index == 1) OfferServerAddresses();
         UpdateEnabled();
     });
     connect(ui.folderButton, &QToolButton::clicked, this, &TNetForm::ChooseDatabaseFolder);
@@ -169,6 +169,22 @@ void TNetForm::Save() {
         m_ctx.network->StopNetwork();
     }
     accept();
+}
+
+void TNetForm::OfferServerAddresses() {
+    // The addresses the clients can reach, the first proposed; the others are offered as the
+    // field is typed into. Never the host name's loopback address (127.0.1.1 on Debian).
+    const QStringList addresses = ServerAddresses(interfaces ? interfaces() : MachineInterfaces());
+    auto* completer = new QCompleter(addresses, ui.host);
+    completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    ui.host->setCompleter(completer);
+    ui.host->setToolTip(addresses.join(u'\n'));
+    if (addresses.isEmpty()) {
+        ui.host->setText(QStringLiteral("127.0.0.1"));
+        ShowWarning(kOnlyLoopback);
+        return;
+    }
+    ui.host->setText(addresses.first());
 }
 
 }  // namespace orvex

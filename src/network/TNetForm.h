@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
+
+#include "network/NetworkNode.h"
 
 class QCheckBox;
 class QComboBox;
@@ -19,6 +22,9 @@ class Context;
 class TNetForm : public QDialog {
     Q_OBJECT
 public:
+    // The interfaces the server address is offered from (tests give their own).
+    std::function<QList<InterfaceInfo>()> interfaces;
+
     explicit TNetForm(Context& ctx, QWidget* parent = nullptr);
 
     void Load();  // done on every showing
@@ -42,6 +48,7 @@ protected:
 
 private:
     void UpdateEnabled();
+    void OfferServerAddresses();  // "Сервер" chosen
     Context& m_ctx;
     QFormLayout* m_form = nullptr;
 };

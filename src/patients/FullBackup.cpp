@@ -2,10 +2,13 @@
 
 #include <zip.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -13,6 +16,7 @@
 #include "core/Backup.h"
 #include "core/Errors.h"
 #include "core/FileErrors.h"
+#include "core/StepHook.h"
 #include "patients/DeflateSource.h"
 
 namespace orvex {
@@ -128,6 +132,40 @@ void RemoveQuietly(const QString& path) {
     if (!path.isEmpty() && QFileInfo::exists(path)) QFile::remove(path);
 }
 
+// The work of a backup (the database snapshot, its packed stream, the unfinished archive) lives in
+// a hidden folder beside the target, held by a lock while the backup runs, so that whatever a killed
+// run leaves is found and removed by the next run into the same folder.
+const QString kWorkPrefix = QStringLiteral(".orvex-bkf-");
+const QString kWorkLock = QStringLiteral("work.lock");
+// Longer than any backup takes: a lock of another computer is only judged by its age.
+constexpr int kStaleWorkMs = 12 * 60 * 60 * 1000;
+
+void RemoveLeftovers(const QString& folder) {
+    const QDir dir(folder);
+    for (const QString& name :
+         dir.entryList({kWorkPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        QLockFile lock(dir.filePath(name + u'/' + kWorkLock));
+        lock.setStaleLockTime(kStaleWorkMs);
+        if (!lock.tryLock(0)) continue;  // another backup is at work there
+        lock.unlock();
+        QDir(dir.filePath(name)).removeRecursively();
+    }
+    // What earlier versions left: the unfinished archive and the packer's temporary beside it.
+    for (const QString& name :
+         dir.entryList({QStringLiteral("*.bkf.part"), QStringLiteral("*.bkf.part.*")}, QDir::Files | QDir::Hidden))
+        QFile::remove(dir.filePath(name));
+    // ... and their work folders in the system's temporary folder, known by their only contents.
+    const QDir temp(QDir::tempPath());
+    for (const QFileInfo& work : temp.entryInfoList({QStringLiteral("Orvex-??????")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QStringList inside = QDir(work.filePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const bool ours = !inside.isEmpty() && std::all_of(inside.begin(), inside.end(), [](const QString& n) {
+            return n == u"snapshot" || n == u"snapshot.deflated";
+        });
+        if (ours && work.lastModified().msecsTo(QDateTime::currentDateTime()) > kStaleWorkMs)
+            QDir(work.filePath()).removeRecursively();
+    }
+}
+
 }  // namespace
 
 QString FullBackupName(const QString& chosenName) {
@@ -149,16 +187,21 @@ bool StoredWithoutCompression(const QString& fileName) {
 QString MakeFullBackup(const QString& chosenName, const QString& databaseFile, const QString& photoFolder,
                        const std::function<void(int)>& progress) {
     const QString target = QFileInfo(FullBackupName(chosenName)).absoluteFilePath();
-    const QString part = target + ".part";
     if (!QFileInfo::exists(databaseFile))
         throw FileError(QStringLiteral("Файл бази даних %1 не знайдено").arg(databaseFile),
                         ExplainFileError(databaseFile, FileAccess::Read));
 
-    QTemporaryDir scratch;
+    const QString folder = QFileInfo(target).absolutePath();
+    RemoveLeftovers(folder);
+    QTemporaryDir scratch(QDir(folder).filePath(kWorkPrefix + QStringLiteral("XXXXXX")));
     if (!scratch.isValid())
         throw FileError(QStringLiteral("Не вдається створити тимчасову папку: %1").arg(scratch.errorString()),
-                        ExplainFileError(QDir::tempPath() + "/x", FileAccess::Write));
+                        ExplainFileError(QDir(folder).filePath(kWorkPrefix), FileAccess::Write));
+    QLockFile working(scratch.filePath(kWorkLock));
+    working.tryLock(0);
     const QString snapshot = scratch.filePath(QStringLiteral("snapshot"));
+    const QString part = scratch.filePath(QStringLiteral("archive.part"));
+    PassStep("full: work folder made");
 
     Progress state;
     state.report = &progress;
@@ -167,6 +210,7 @@ QString MakeFullBackup(const QString& chosenName, const QString& databaseFile, c
         state.Report(0);
         if (state.stop) std::rethrow_exception(state.stop);
         SnapshotDatabase(databaseFile, snapshot);
+        PassStep("full: database copied");
         {
             QFile copy(snapshot);  // the packed database keeps the date of the real one
             if (copy.open(QIODevice::ReadWrite))
@@ -180,6 +224,7 @@ QString MakeFullBackup(const QString& chosenName, const QString& databaseFile, c
                 if (state.stop) std::rethrow_exception(state.stop);
             });
         QFile::remove(snapshot);
+        PassStep("full: database packed");
 
         QList<Entry> entries = {{snapshot, QFileInfo(databaseFile).fileName()}};
         if (!photoFolder.isEmpty()) {
@@ -215,12 +260,14 @@ QString MakeFullBackup(const QString& chosenName, const QString& databaseFile, c
         archive = nullptr;
         if (state.stop) std::rethrow_exception(state.stop);
 
+        PassStep("full: archive written");
         VerifyArchive(part, entries);
 
         std::error_code renamed;
         std::filesystem::rename(std::filesystem::path(Native(part).toStdString()),
                                 std::filesystem::path(Native(target).toStdString()), renamed);
         if (renamed) ThrowWrite(target, QString::fromStdString(renamed.message()));
+        PassStep("full: in place");
     } catch (...) {
         if (archive) zip_discard(archive);
         RemoveQuietly(part);

@@ -18,7 +18,9 @@ bool StoredWithoutCompression(const QString& fileName);
 // Writes the archive and returns its path. The database is copied through the engine first, so the
 // archive holds a consistent database even while another workstation writes to it. The archive is
 // written under a temporary name, read back with every entry's checksum verified, and only then
-// given its name; on any failure nothing is left behind and an Error is thrown. `progress` gets
+// given its name; on any failure nothing is left behind and an Error is thrown. All temporary work
+// is done in a hidden folder beside the target, and what a killed run left there is removed by the
+// next run into that folder. `progress` gets
 // 0 to 50 while the database is packed and 50 to 100 for the photographs; a progress callback that
 // throws stops the backup, and its exception passes on.
 QString MakeFullBackup(const QString& chosenName, const QString& databaseFile, const QString& photoFolder,

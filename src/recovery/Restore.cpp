@@ -1,5 +1,6 @@
 #include "recovery/Restore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 #include <zip.h>
@@ -9,15 +10,24 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QSet>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
+
+#include "core/StepHook.h"
 
 namespace orvex::recovery {
 namespace {
 
 const QString kWorkingName = QStringLiteral("data.base");
 const QString kPart = QStringLiteral("data.base.restoring");
+// Written once the checked copy is ready to go in; names the file the old database is set aside as.
+// While it exists the swap is under way, and whoever finds it finishes the swap.
+const QString kSwap = QStringLiteral("data.base.swap");
+// A photograph being extracted; a name no photograph of the program has.
+const QString kPhotoPart = QStringLiteral(".restoring");
 // Files SQLite keeps beside a database; a hot journal must never meet another database file.
 const QStringList kCompanions = {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
 // Tables every database of the program has had from the start.
@@ -46,6 +56,15 @@ RestoreResult Result(Outcome outcome, const QString& message, bool warning = tru
 // database under the working name.
 bool Sync(QFile& file) {
     return file.flush() && ::fsync(file.handle()) == 0;
+}
+
+// A rename is only durable once its folder is synced.
+bool SyncFolder(const QString& folder) {
+    const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 bool CopyFile(const QString& from, const QString& to) {
@@ -152,20 +171,67 @@ bool Replace(const QString& from, const QString& to) {
     return std::rename(Native(from).constData(), Native(to).constData()) == 0;
 }
 
-// Sets the working database aside with its journal files; on failure everything is put back.
+// Keeps the working database under the set-aside name as well (a second link, or a copy where the
+// file system has no links) and moves its journal files there: the working name never goes empty,
+// and the old journal can never meet the restored file.
 bool SetAside(const QString& data, const QString& setAside) {
     const QString working = data + kWorkingName;
-    if (!QFileInfo(working).isFile() || !QFile::rename(working, data + setAside)) return false;
-    QStringList moved;
+    const QString kept = data + setAside;
+    if (!Exists(kept)) {
+        if (!QFileInfo(working).isFile()) return false;
+        if (::link(Native(working).constData(), Native(kept).constData()) != 0) {
+            if (errno != EXDEV && errno != EPERM && errno != ENOTSUP && errno != EMLINK && errno != ENOSYS)
+                return false;
+            const QString part = kept + ".part";
+            if (!CopyFile(working, part) || !Replace(part, kept)) {
+                QFile::remove(part);
+                return false;
+            }
+            SetFileDate(kept, QFileInfo(working).lastModified());
+        }
+        if (!SyncFolder(data)) return false;
+        PassStep("restore: old database kept");
+    }
     for (const QString& suffix : kCompanions) {
         if (!Exists(working + suffix)) continue;
-        if (!QFile::rename(working + suffix, data + setAside + suffix)) {
-            for (const QString& back : moved) QFile::rename(data + setAside + back, working + back);
-            QFile::rename(data + setAside, working);
-            return false;
-        }
-        moved << suffix;
+        if (!Replace(working + suffix, kept + suffix) || !SyncFolder(data)) return false;
+        PassStep("restore: journal moved");
     }
+    return true;
+}
+
+// Writes the swap note: the set-aside name, synced to disk before its own name appears.
+bool WriteSwapNote(const QString& data, const QString& setAside) {
+    const QString part = data + kSwap + ".part";
+    {
+        QFile note(part);
+        if (!note.open(QIODevice::WriteOnly | QIODevice::Truncate) || note.write(setAside.toUtf8()) < 0 ||
+            !Sync(note))
+            return false;
+    }
+    return Replace(part, data + kSwap) && SyncFolder(data);
+}
+
+QString ReadSwapNote(const QString& data) {
+    QFile note(data + kSwap);
+    if (!note.open(QIODevice::ReadOnly)) return {};
+    const QString name = QString::fromUtf8(note.readAll()).trimmed();
+    // only a name the restore itself chooses, never a path
+    static const QRegularExpression kSetAside(QStringLiteral("^data\\.bas[0-9]+$"));
+    return kSetAside.match(name).hasMatch() ? name : QString();
+}
+
+// The second half of the swap, from wherever it stopped: the old database kept aside, the checked
+// copy renamed over the working name, the note removed.
+bool CompleteSwap(const QString& data, const QString& setAside) {
+    const QString part = data + kPart;
+    if (Exists(part)) {
+        if (Exists(data + kWorkingName) && !SetAside(data, setAside)) return false;
+        PassStep("restore: ready to swap");
+        if (!Replace(part, data + kWorkingName) || !SyncFolder(data)) return false;
+        PassStep("restore: swapped");
+    }
+    if (!QFile::remove(data + kSwap) || !SyncFolder(data)) return false;
     return true;
 }
 
@@ -179,7 +245,7 @@ int RestorePhotos(zip_t* archive, const QString& photoFolder, zip_int64_t databa
         if (!PlainFileName(name)) continue;
         const QString target = photoFolder + name;
         if (Exists(target)) continue;  // the surgery's own file wins over the archived one
-        const QString part = target + ".part";
+        const QString part = target + kPhotoPart;
         if (ExtractEntry(archive, zip_uint64_t(i), part) && QFile::rename(part, target)) {
             SetFileDate(target, EntryDate(archive, zip_uint64_t(i)));
             ++restored;
@@ -211,8 +277,29 @@ QString RunningLockPath(const QString& programFolder) {
     return QDir(programFolder).filePath(QStringLiteral("data/Orvex.lock"));
 }
 
-RestoreResult RestoreDatabase(const QString& programFolder, const QString& backup,
-                              const std::function<bool(const QString&)>& askOverwrite) {
+bool FinishInterruptedRestore(const QString& programFolder) {
+    const QString data = QDir(programFolder).filePath(QStringLiteral("data")) + u'/';
+    if (!QFileInfo(data).isDir()) return true;
+    // Photographs whose extraction broke off.
+    const QDir photos(QDir(programFolder).filePath(QStringLiteral("photo")));
+    for (const QString& name : photos.entryList({u'*' + kPhotoPart}, QDir::Files | QDir::Hidden))
+        QFile::remove(photos.filePath(name));
+
+    const QString part = data + kPart;
+    if (Exists(data + kSwap)) {
+        const QString setAside = ReadSwapNote(data);
+        if (setAside.isEmpty()) return false;
+        return CompleteSwap(data, setAside);
+    }
+    QFile::remove(data + kSwap + ".part");
+    if (!Exists(part)) return true;
+    // A checked copy an older version left between its two renames, the working name empty: it goes
+    // in. Anything else under this name is a copy that broke off.
+    if (!Exists(data + kWorkingName) && SoundDatabase(part)) return Replace(part, data + kWorkingName) && SyncFolder(data);
+    return QFile::remove(part) && SyncFolder(data);
+}
+
+RestoreResult RestoreDatabase(const QString& programFolder, const QString& backup) {
     if (!IsRestorable(backup)) return Result(Outcome::NotRestorable, {});
     const QString data = QDir(programFolder).filePath(QStringLiteral("data")) + u'/';
     if (!QFileInfo(data).isDir()) return Result(Outcome::NoDataFolder, kNoDataFolder, false);
@@ -225,14 +312,18 @@ RestoreResult RestoreDatabase(const QString& programFolder, const QString& backu
             return Result(Outcome::ProgramRunning, kWarnBeforeRestore);
         return Result(Outcome::Failed, kCannotRestore);
     }
+    // An earlier restore that was cut off is finished before this one starts.
+    if (!FinishInterruptedRestore(programFolder)) return Result(Outcome::Failed, kCannotRestore);
 
     // The copy is made and checked under another name first: until it proves sound nothing of the
-    // working database is touched, and a copy that breaks off leaves no half file behind.
+    // working database is touched, and a copy that breaks off is removed by the next run.
     const QString part = data + kPart;
-    QFile::remove(part);
     struct PartRemover {
         QString path;
-        ~PartRemover() { QFile::remove(path); }
+        bool keep = false;
+        ~PartRemover() {
+            if (!keep) QFile::remove(path);
+        }
     } cleanup{part};
 
     const bool full = QFileInfo(backup).suffix().toLower() == u"bkf";
@@ -251,22 +342,30 @@ RestoreResult RestoreDatabase(const QString& programFolder, const QString& backu
         if (!CopyFile(backup, part)) return Result(Outcome::Failed, kCannotRestore);
         date = QFileInfo(backup).lastModified();
     }
+    PassStep("restore: copied");
     if (!SoundDatabase(part)) return Result(Outcome::BadBackup, BadBackupText(backup));
     SetFileDate(part, date);
+    if (!QFileInfo(data + kWorkingName).isFile()) return Result(Outcome::Failed, kCannotRestore);
 
+    // From the note on, the swap is decided: a kill anywhere after it is finished by the next
+    // OrvexRecovery or Orvex start.
     const QString setAside = FreeSetAsideName(data);
-    if (!SetAside(data, setAside)) return Result(Outcome::Failed, kCannotRestore);
-
-    const QString working = data + kWorkingName;
-    if (Exists(working) && !askOverwrite(QStringLiteral("Файл %1 уже існує! Обновити його?")
-                                             .arg(QDir::toNativeSeparators(working)))) {
-        RestoreResult r = Result(Outcome::Declined, {});
-        r.setAside = data + setAside;
-        return r;
+    if (!WriteSwapNote(data, setAside)) {
+        QFile::remove(data + kSwap + ".part");
+        return Result(Outcome::Failed, kCannotRestore);
     }
-    if (!Replace(part, working)) {
+    PassStep("restore: swap noted");
+    if (!CompleteSwap(data, setAside) && Exists(part)) {
+        // Nothing has replaced the working database yet: the swap is called off and the old file
+        // stays where it was (its second name, if made, is kept).
+        const QString working = data + kWorkingName;
+        for (const QString& suffix : kCompanions)
+            if (Exists(data + setAside + suffix) && !Exists(working + suffix))
+                Replace(data + setAside + suffix, working + suffix);
+        QFile::remove(data + kSwap);
+        SyncFolder(data);
         RestoreResult r = Result(Outcome::Failed, kCannotRestore);
-        r.setAside = data + setAside;
+        if (Exists(data + setAside)) r.setAside = data + setAside;
         return r;
     }
 

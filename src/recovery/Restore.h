@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 namespace orvex::recovery {
 
@@ -14,13 +13,12 @@ enum class Outcome {
     NoDataFolder,    // started outside a program folder
     ProgramRunning,  // Orvex holds its lock in the data folder
     BadBackup,       // the chosen file is not a sound database of the program
-    Declined,        // the user kept a database that appeared under the working name
     Failed,          // set-aside or copy failed; the working database is where it was
 };
 
 struct RestoreResult {
     Outcome outcome = Outcome::Failed;
-    QString message;      // what to tell the user (empty for NotRestorable and Declined)
+    QString message;      // what to tell the user (empty for NotRestorable)
     bool warning = true;  // a warning rather than an information message
     QString setAside;     // where the damaged database now lies
     int photosRestored = 0;
@@ -44,11 +42,16 @@ QString FreeSetAsideName(const QString& dataFolder);
 // The lock file Orvex holds in its data folder while it runs.
 QString RunningLockPath(const QString& programFolder);
 
-// Checks the backup (read only: integrity and the program's tables), sets the working database
-// and its journal files aside, and puts the backup in its place under the backup's file date; a
-// full backup also brings back the photographs missing from the photo folder. askOverwrite is asked
-// "Файл ... уже існує! Обновити його?" when a file stands under the working name at the last step.
-RestoreResult RestoreDatabase(const QString& programFolder, const QString& backup,
-                              const std::function<bool(const QString& question)>& askOverwrite);
+// Checks the backup (read only: integrity and the program's tables), keeps the working database and
+// its journal files under the set-aside name, and renames the checked copy over the working name in
+// one step, under the backup's file date; a full backup also brings back the photographs missing
+// from the photo folder. A kill at any moment leaves either the old or the restored database in
+// place, and the swap is finished by the next run (below).
+RestoreResult RestoreDatabase(const QString& programFolder, const QString& backup);
+
+// Finishes a restore that was cut off after its copy was checked, and removes what a restore cut
+// off earlier left (a partial copy, partial photographs). Run by OrvexRecovery and by Orvex's start
+// while holding the running lock. False when a half-done swap could not be finished.
+bool FinishInterruptedRestore(const QString& programFolder);
 
 }  // namespace orvex::recovery

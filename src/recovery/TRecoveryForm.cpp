@@ -81,8 +81,7 @@ void TRecoveryForm::OpenClick() {
 
 void TRecoveryForm::RestoreClick() {
     const QString backup = QDir::fromNativeSeparators(ui.file->text());
-    const RestoreResult result = RestoreDatabase(
-        m_folder, backup, [this](const QString& question) { return m_dialogs.YesNo(this, question); });
+    const RestoreResult result = RestoreDatabase(m_folder, backup);
     if (result.message.isEmpty()) return;
     if (result.warning)
         m_dialogs.Warning(this, result.message);

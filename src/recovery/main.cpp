@@ -16,11 +16,7 @@ namespace {
 
 int RestoreWithoutWindows(const QString& file, const QString& folder) {
     using namespace orvex::recovery;
-    // Nobody to ask: a file that appeared under the database's name is left alone.
-    const RestoreResult r = RestoreDatabase(folder, file, [](const QString& question) {
-        QTextStream(stderr) << question << " — ні\n";
-        return false;
-    });
+    const RestoreResult r = RestoreDatabase(folder, file);
     if (r.outcome == Outcome::Restored) {
         QTextStream(stdout) << r.message << '\n';
         return 0;

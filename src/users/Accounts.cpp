@@ -43,7 +43,15 @@ Rights RightsOfRow(Database& db, int uid) {
 
 bool LogIn(Database& db, const LoginList& list, int position, const QString& password,
            const QString& administratorName, CurrentUser& user) {
-    WriteSettingInt(QStringLiteral("LOGINDEX"), position);
+    // Remembering the choice is a convenience: a full disk or a read-only settings file must keep
+    // nobody out. The failure is said once per run, not at every login.
+    static bool failureSaid = false;
+    try {
+        WriteSettingInt(QStringLiteral("LOGINDEX"), position);
+    } catch (const Error& e) {
+        if (!failureSaid) ShowError(e);
+        failureSaid = true;
+    }
 
     QString stored;
     CurrentUser candidate;

@@ -4,12 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include "core/Backup.h"
 #include "core/Errors.h"
 #include "core/Paths.h"
 #include "core/Settings.h"
 #include "core/db/Database.h"
+#include "support/Faults.h"
 #include "support/ProgramFolder.h"
 
 namespace orvex {
@@ -121,10 +123,64 @@ TEST_F(BackupTest, CopyHoldsOnlyCommittedDataWhileAnotherConnectionWrites) {
     EXPECT_EQ(db.Query(QStringLiteral("SELECT cn FROM opt")).Count(), 1);
 }
 
-TEST_F(BackupTest, FailedCopyLeavesNoFileBehind) {
+// A copy that fails (a source that is no database, a disk that fills up) removes no old copy and
+// leaves no file of its own.
+TEST_F(BackupTest, FailedCopyRemovesNoOldCopyAndLeavesNothing) {
+    const QStringList old = {"20070330.bkp", "20070331.bkp", "20070401.bkp"};
+    MakeCopies(old);
+    {
+        const test::FileSizeLimit full(16 * 1024);
+        EXPECT_THROW(WriteDailyBackup(Database(), Backups(), kDay, 1), Error);
+    }
+    EXPECT_EQ(QDir(Backups()).entryList(QDir::Files | QDir::Hidden, QDir::Name), old);
+
     test::WriteFile(Database(), QByteArray("this is not a database, just some text").repeated(200));
-    EXPECT_THROW(WriteDailyBackup(Database(), Backups(), kDay, 7), DbError);
-    EXPECT_TRUE(QDir(Backups()).isEmpty(QDir::Files | QDir::Hidden));
+    EXPECT_THROW(WriteDailyBackup(Database(), Backups(), kDay, 1), DbError);
+    EXPECT_EQ(QDir(Backups()).entryList(QDir::Files | QDir::Hidden, QDir::Name), old);
+}
+
+// Unfinished copies of any day, with their journals, go at the next start, also when the day's
+// copy is already there.
+TEST_F(BackupTest, UnfinishedCopiesOfAnyDayAreRemoved) {
+    for (bool madeToday : {false, true}) {
+        MakeCopies({"20070301.bkp.part", "20070301.bkp.part-journal", "20070402.bkp.part"});
+        test::WriteFile(Backups() + "/notes.part", "not ours");
+        EXPECT_EQ(WriteDailyBackup(Database(), Backups(), kDay, 7), !madeToday);
+        EXPECT_EQ(QDir(Backups()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  QStringList({"20070402.bkp", "notes.part"}));
+    }
+}
+
+// kill -9 at every step of the daily copy: the old copies are never fewer than before until the
+// new one is in place, and the next start leaves exactly what an uninterrupted one would.
+TEST_F(BackupTest, KillAtAnyStepOfTheDailyCopyIsMendedByTheNextStart) {
+    const QStringList old = {"20070330.bkp", "20070331.bkp", "20070401.bkp"};
+    auto reset = [&] {
+        QDir(Backups()).removeRecursively();
+        QDir().mkpath(Backups());
+        MakeCopies(old);
+    };
+    auto copy = [&] { WriteDailyBackup(Database(), Backups(), kDay, 2); };
+    reset();
+    const QStringList steps = test::StepsOf(copy);
+    ASSERT_TRUE(steps.contains("daily: copying") && steps.contains("daily: in place")) << steps.join(", ").toStdString();
+    for (const QString& step : QSet<QString>(steps.begin(), steps.end())) {
+        reset();
+        ASSERT_TRUE(test::RunKilledAt(step, copy)) << step.toStdString();
+        const std::string at = step.toStdString();
+        const QStringList left = Copies();
+        if (!left.contains("20070402.bkp")) {
+            EXPECT_EQ(left, old) << at;
+        }
+        WriteDailyBackup(Database(), Backups(), kDay, 2);  // the next start
+        // Killed before its rotation the day's copy stands beside all the old ones; the next day's
+        // start rotates them.
+        const QStringList expected = step == u"daily: in place"
+                                         ? QStringList(old) << "20070402.bkp"
+                                         : QStringList({"20070401.bkp", "20070402.bkp"});
+        EXPECT_EQ(QDir(Backups()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected) << at;
+        EXPECT_EQ(Count(Backups() + "/20070402.bkp", "f39"), Count(Database(), "f39")) << step.toStdString();
+    }
 }
 
 TEST_F(BackupTest, StartUpCopiesIntoTheConfiguredFolder) {

@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLockFile>
 
+#include "core/RunningLock.h"
 #include "core/TextFile.h"
 #include "support/ProgramFolder.h"
 
@@ -114,6 +116,26 @@ TEST_F(PathsTest, NetworkClientFindsTheSharedFolderBesideTheDatabase) {
         EXPECT_EQ(ConfigFolder(), c.config);
         EXPECT_EQ(PracticeSettingsPath(), c.config + "net.opt");
     }
+}
+
+// A second program of the same folder finds the lock taken; one that ended without removing it
+// leaves it free; without a data folder the start goes on.
+TEST_F(PathsTest, RunningLockKeepsASecondProgramOfTheFolderOut) {
+    EXPECT_EQ(RunningLockPath(), Path("data/Orvex.lock"));
+    {
+        QLockFile first(RunningLockPath());
+        ASSERT_EQ(TakeRunningLock(first), RunningLock::Taken);
+        QLockFile second(RunningLockPath());
+        EXPECT_EQ(TakeRunningLock(second), RunningLock::HeldByAnother);
+    }
+    test::WriteFile(RunningLockPath(), "999999999\nOrvex\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    QLockFile afterCrash(RunningLockPath());
+    EXPECT_EQ(TakeRunningLock(afterCrash), RunningLock::Taken);
+    afterCrash.unlock();
+
+    QDir(Path("data")).removeRecursively();
+    QLockFile nowhere(RunningLockPath());
+    EXPECT_EQ(TakeRunningLock(nowhere), RunningLock::Unavailable);
 }
 
 }  // namespace

@@ -180,6 +180,21 @@ TEST_F(SettingsTest, DamagedFileIsKeptBesideTheNewOneAndTheUserToldOnce) {
     EXPECT_EQ(prompts.Texts(ScriptedPrompter::Kind::Warning).size(), 2);
 }
 
+// A damaged file is said at start, not only at the next write: which file, and where its copy is.
+TEST_F(SettingsTest, DamagedFilesAreToldAtStart) {
+    const QByteArray damaged("ZAKLAD=x\r\n\0\0\x01", 13);
+    WriteFile(PracticeSettingsPath(), damaged);
+    CheckSettingsFiles();
+    ASSERT_EQ(prompts.Texts(), QStringList{"Файл налаштувань " + PracticeSettingsPath() +
+                                           " пошкоджено, тому його записано заново. Попередній вміст "
+                                           "збережено у файлі " + PracticeSettingsPath() + ".damaged."});
+    EXPECT_EQ(ReadFile(PracticeSettingsPath() + ".damaged"), damaged);
+    EXPECT_EQ(ReadFile(PracticeSettingsPath()), "");
+    prompts.Clear();
+    CheckSettingsFiles();  // sound files: nothing to say
+    EXPECT_TRUE(prompts.Texts().isEmpty());
+}
+
 TEST_F(SettingsTest, IntegerSettings) {
     setStation({"PORT=", "LOGINDEX=3", "BACKUPCNT=сім"});
     EXPECT_EQ(ReadSettingInt("PORT"), 0);

@@ -36,6 +36,31 @@ TEST_F(TextFileTest, UkrainianLinesRoundTripAsWin1251WithCrLf) {
     EXPECT_EQ(ReadTextLines(path("a.opt")), lines);
 }
 
+// A letter the code page lacks never reaches a file as a control byte: the apostrophe forms become
+// the one it has, any other such letter "?".
+TEST_F(TextFileTest, LettersTheCodePageLacksNeverBecomeControlBytes) {
+    const struct {
+        QString text;
+        QByteArray bytes;
+        QString unstorable;
+    } cases[] = {
+        {QStringLiteral("Подвірʼя"), "\xCF\xEE\xE4\xE2\xB3\xF0\x92\xFF", {}},  // ʼ as ’
+        {QStringLiteral("Подвір’я"), "\xCF\xEE\xE4\xE2\xB3\xF0\x92\xFF", {}},
+        {QStringLiteral("Дем'ян Дем`ян"), "\xC4\xE5\xEC'\xFF\xED \xC4\xE5\xEC`\xFF\xED", {}},
+        {QStringLiteral("Łódź"), "??d?", QStringLiteral("Łóź")},
+        {QStringLiteral("a😀b😀"), "a?b?", QStringLiteral("😀")},
+        {QStringLiteral("Ωmega?"), "?mega?", QStringLiteral("Ω")},
+    };
+    for (const auto& c : cases) {
+        const QByteArray bytes = EncodeWin1251(c.text);
+        EXPECT_EQ(bytes, c.bytes) << c.text.toStdString();
+        EXPECT_FALSE(bytes.contains('\x1A')) << c.text.toStdString();
+        EXPECT_EQ(UnstorableLetters(c.text), c.unstorable) << c.text.toStdString();
+    }
+    WriteTextLines(path("m.cfg"), {QStringLiteral("Łódź")});
+    EXPECT_EQ(ReadTextLines(path("m.cfg")), QStringList{QStringLiteral("??d?")});
+}
+
 TEST_F(TextFileTest, BareLineFeedsAndAMissingFinalLineEndStillSplitLines) {
     WriteFile(path("b.txt"), "one\ntwo\r\nthree");
     EXPECT_EQ(ReadTextLines(path("b.txt")), (QStringList{"one", "two", "three"}));

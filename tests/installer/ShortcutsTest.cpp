@@ -71,6 +71,7 @@ TEST_F(InstallerTest, UninstallRemovesProgramFilesAndEntriesButKeepsTheSurgerysD
     WriteFile(Path("Install"), "installer program");
     WriteUninstaller(Target(), Path("Install"), unpacker.Written());
     WriteFile(InTarget("bkp/20260401.bkp"), "a backup");
+    WriteFile(InTarget(".package"), "215043 1765500000\n");  // the package launcher's stamp
     // another installation's desktop entry stays
     WriteFile(Folders().desktop + "/other.desktop", "Exec=\"/elsewhere/Orvex\"\n");
 
@@ -78,6 +79,7 @@ TEST_F(InstallerTest, UninstallRemovesProgramFilesAndEntriesButKeepsTheSurgerysD
 
     EXPECT_EQ(Tree(Target()), (QStringList{"bkp/20260401.bkp", "config/menus.cfg", "config/net.opt",
                                            "config/sdata.opt", "config/sk.mns", "data/data.base"}));
+    EXPECT_FALSE(QFileInfo::exists(InTarget(".package")));
     EXPECT_FALSE(QFileInfo::exists(Folders().applications + "/orvex"));
     EXPECT_FALSE(QFileInfo::exists(Folders().desktop + "/orvex.desktop"));
     EXPECT_FALSE(QFileInfo::exists(Folders().menus + "/orvex.menu"));

@@ -222,6 +222,41 @@ TEST_F(NetworkNodeTest, ClientReconnectsToARestartedServerAndTakesItsLocksAgain)
     EXPECT_FALSE(client->node->CheckLock(QStringLiteral("v4")));
 }
 
+// A client whose link dropped finds, on reconnecting, that another workstation took the record it
+// was editing: it does not take it back (both would edit it), it is told, and releasing it later
+// frees nothing of the other's.
+TEST_F(NetworkNodeTest, LockTakenElsewhereDuringALinkDropIsNotTakenBack) {
+    auto server = StartServer();
+    server->settings.port = server->node->ListeningPort();
+    auto a = StartClient(*server);
+    auto b = StartClient(*server);
+    a->node->TakeLock(QStringLiteral("p8"));
+    a->node->TakeLock(QStringLiteral("v3"));
+    ASSERT_TRUE(WaitFor([&] { return server->node->Locks().size() == 2; }));
+
+    a->node->StopNetwork();  // the link drops; the server lets a's locks go
+    ASSERT_TRUE(WaitFor([&] { return server->node->Locks().isEmpty(); }));
+    EXPECT_FALSE(b->node->CheckLock(QStringLiteral("p8")));
+    b->node->TakeLock(QStringLiteral("p8"));
+    ASSERT_TRUE(WaitFor([&] { return server->node->Locks() == QStringList{"p8"}; }));
+
+    a->node->StartNetwork();
+    ASSERT_TRUE(WaitFor([&] { return a->node->LockLost(QStringLiteral("p8")); }));
+    ASSERT_TRUE(WaitFor([&] { return server->node->Locks().size() == 2; })) << "v3 was free: taken again";
+    Settle();
+    EXPECT_EQ(server->node->Locks(), QStringList({"p8", "v3"}));
+    EXPECT_FALSE(a->node->LockLost(QStringLiteral("v3")));
+    EXPECT_EQ(a->node->HeldLocks(), QStringList{"v3"});
+    EXPECT_EQ(prompts.Texts(), QStringList{kLockTakenElsewhere});
+
+    a->node->ReleaseLock(QStringLiteral("p8"));  // a's edit ends
+    a->node->ReleaseLock(QStringLiteral("v3"));
+    ASSERT_TRUE(WaitFor([&] { return server->node->Locks() == QStringList{"p8"}; }));
+    Settle();
+    EXPECT_EQ(server->node->Locks(), QStringList{"p8"}) << "b still holds its lock";
+    EXPECT_FALSE(a->node->LockLost(QStringLiteral("p8")));
+}
+
 TEST_F(NetworkNodeTest, ClientStatusFollowsItsConnection) {
     // Nobody listens on this port.
     quint16 deadPort = 0;

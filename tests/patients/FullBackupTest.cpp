@@ -10,6 +10,7 @@
 #include "core/Errors.h"
 #include "core/db/Database.h"
 #include "patients/FullBackup.h"
+#include "support/Faults.h"
 #include "support/ProgramFolder.h"
 
 namespace orvex {
@@ -164,6 +165,44 @@ TEST_F(FullBackupTest, AStoppedOrFailingBackupLeavesNoFile) {
     Backup(QStringLiteral("copy"));
     EXPECT_EQ(Written(), QStringList{"copy.bkf"});
     EXPECT_EQ(ReadArchive(Path("out/copy.bkf")).keys(), QStringList({"a.jpg", "data.base"}));
+}
+
+// kill -9 at every step of a full backup: nothing is left in the system's temporary folder, and the
+// next backup into the same folder removes what the killed one left beside its target.
+TEST_F(FullBackupTest, KillAtAnyStepIsClearedByTheNextRun) {
+    test::WriteFile(Photos() + "/GDRN1.jpg", QByteArray(5000, 'j'));
+    // a snapshot of the database anywhere in the system's temporary folder
+    auto snapshotsInTemp = [] {
+        QStringList found;
+        for (const QFileInfo& f : QDir(QDir::tempPath()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (QFile::exists(f.filePath() + "/snapshot") || QFile::exists(f.filePath() + "/snapshot.deflated"))
+                found << f.fileName();
+        return found;
+    };
+    const QStringList tempBefore = snapshotsInTemp();
+    auto backup = [&] { Backup("killed"); };
+    const QStringList steps = test::StepsOf(backup);
+    ASSERT_TRUE(steps.contains("full: archive written")) << steps.join(", ").toStdString();
+    for (const QString& step : steps) {
+        QDir(Path("out")).removeRecursively();
+        QDir().mkpath(Path("out"));
+        ASSERT_TRUE(test::RunKilledAt(step, backup)) << step.toStdString();
+        EXPECT_EQ(snapshotsInTemp(), tempBefore)
+            << step.toStdString();
+
+        Backup("next");
+        QStringList expected = {"next.bkf"};
+        if (step == u"full: in place") expected.prepend("killed.bkf");
+        EXPECT_EQ(QDir(Path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                  expected)
+            << step.toStdString();
+    }
+    // and what an older version left beside its target
+    test::WriteFile(Path("out/old.bkf.part"), "x");
+    test::WriteFile(Path("out/old.bkf.part.Ab12Cd"), "x");
+    Backup("next");
+    EXPECT_FALSE(QFile::exists(Path("out/old.bkf.part")));
+    EXPECT_FALSE(QFile::exists(Path("out/old.bkf.part.Ab12Cd")));
 }
 
 }  // namespace

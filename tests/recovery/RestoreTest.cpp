@@ -3,14 +3,13 @@
 
 #include "RecoveryFixture.h"
 #include "recovery/Restore.h"
+#include "support/Faults.h"
 
 namespace orvex::recovery::test {
 namespace {
 
-auto Never = [](const QString&) {
-    ADD_FAILURE() << "no question expected";
-    return false;
-};
+using orvex::test::RunKilledAt;
+using orvex::test::StepsOf;
 
 TEST(SetAsideNameTest, TakesTheFirstFreeNumber) {
     struct Case {
@@ -36,7 +35,7 @@ TEST_F(RecoveryTest, DailyCopyTakesThePlaceOfTheDatabaseUnderItsDate) {
     WriteFile(Path("data/data.bas2"), "old 2");
     const QByteArray working = ReadFile(Path("data/data.base"));
 
-    const RestoreResult r = RestoreDatabase(Folder(), Path("bkp/20260401.bkp"), Never);
+    const RestoreResult r = RestoreDatabase(Folder(), Path("bkp/20260401.bkp"));
 
     EXPECT_EQ(r.outcome, Outcome::Restored);
     EXPECT_EQ(r.message, kRestored);
@@ -53,7 +52,7 @@ TEST_F(RecoveryTest, HotJournalTravelsWithTheDamagedDatabase) {
     WriteFile(Path("data/data.base-journal"), "journal of the damaged file");
     WriteFile(Path("data/data.base-wal"), "wal of the damaged file");
 
-    EXPECT_EQ(RestoreDatabase(Folder(), Path("bkp/20260401.bkp"), Never).outcome, Outcome::Restored);
+    EXPECT_EQ(RestoreDatabase(Folder(), Path("bkp/20260401.bkp")).outcome, Outcome::Restored);
 
     EXPECT_EQ(ReadFile(Path("data/data.bas1-journal")), "journal of the damaged file");
     EXPECT_EQ(ReadFile(Path("data/data.bas1-wal")), "wal of the damaged file");
@@ -64,7 +63,7 @@ TEST_F(RecoveryTest, HotJournalTravelsWithTheDamagedDatabase) {
 TEST_F(RecoveryTest, NothingChangesOutsideAProgramFolderOrWithoutADatabase) {
     // no data.base: the set-aside fails, no copy is made
     QFile::remove(Path("data/data.base"));
-    RestoreResult r = RestoreDatabase(Folder(), Path("bkp/20260401.bkp"), Never);
+    RestoreResult r = RestoreDatabase(Folder(), Path("bkp/20260401.bkp"));
     EXPECT_EQ(r.outcome, Outcome::Failed);
     EXPECT_EQ(r.message, kCannotRestore);
     EXPECT_TRUE(r.warning);
@@ -72,7 +71,7 @@ TEST_F(RecoveryTest, NothingChangesOutsideAProgramFolderOrWithoutADatabase) {
 
     // no data folder: the information, nothing created
     QDir(Path("data")).removeRecursively();
-    r = RestoreDatabase(Folder(), Path("bkp/20260401.bkp"), Never);
+    r = RestoreDatabase(Folder(), Path("bkp/20260401.bkp"));
     EXPECT_EQ(r.outcome, Outcome::NoDataFolder);
     EXPECT_EQ(r.message, kNoDataFolder);
     EXPECT_FALSE(r.warning);
@@ -80,7 +79,7 @@ TEST_F(RecoveryTest, NothingChangesOutsideAProgramFolderOrWithoutADatabase) {
 
     // another kind of file: nothing at all
     WriteFile(Path("bkp/notes.txt"), "x");
-    EXPECT_EQ(RestoreDatabase(Folder(), Path("bkp/notes.txt"), Never).outcome, Outcome::NotRestorable);
+    EXPECT_EQ(RestoreDatabase(Folder(), Path("bkp/notes.txt")).outcome, Outcome::NotRestorable);
 }
 
 TEST_F(RecoveryTest, DamagedOrForeignBackupIsRefusedAndTheDatabaseStays) {
@@ -110,7 +109,7 @@ TEST_F(RecoveryTest, DamagedOrForeignBackupIsRefusedAndTheDatabaseStays) {
     const QByteArray working = ReadFile(Path("data/data.base"));
     for (const Case& c : cases) {
         WriteFile(Path("bkp/" + c.name), c.bytes);
-        const RestoreResult r = RestoreDatabase(Folder(), Path("bkp/" + c.name), Never);
+        const RestoreResult r = RestoreDatabase(Folder(), Path("bkp/" + c.name));
         EXPECT_EQ(r.outcome, Outcome::BadBackup) << c.what;
         EXPECT_TRUE(r.message.contains(c.name)) << c.what;
         EXPECT_EQ(ReadFile(Path("data/data.base")), working) << c.what;
@@ -119,7 +118,7 @@ TEST_F(RecoveryTest, DamagedOrForeignBackupIsRefusedAndTheDatabaseStays) {
 
     // a full backup without a database in it
     WriteZip(Path("bkp/photos.bkf"), {{"a.jpg", "photo"}});
-    EXPECT_EQ(RestoreDatabase(Folder(), Path("bkp/photos.bkf"), Never).outcome, Outcome::BadBackup);
+    EXPECT_EQ(RestoreDatabase(Folder(), Path("bkp/photos.bkf")).outcome, Outcome::BadBackup);
     EXPECT_FALSE(QFileInfo::exists(Path("photo/a.jpg")));
     EXPECT_EQ(ReadFile(Path("data/data.base")), working);
 }
@@ -129,7 +128,7 @@ TEST_F(RecoveryTest, RunningProgramKeepsItsDatabase) {
     {
         QLockFile running(RunningLockPath(Folder()));
         ASSERT_TRUE(running.tryLock(0));
-        const RestoreResult r = RestoreDatabase(Folder(), Path("bkp/20260401.bkp"), Never);
+        const RestoreResult r = RestoreDatabase(Folder(), Path("bkp/20260401.bkp"));
         EXPECT_EQ(r.outcome, Outcome::ProgramRunning);
         EXPECT_EQ(r.message, kWarnBeforeRestore);
         EXPECT_EQ(ReadFile(Path("data/data.base")), working);
@@ -141,7 +140,7 @@ TEST_F(RecoveryTest, RunningProgramKeepsItsDatabase) {
     ASSERT_TRUE(maxPid.open(QIODevice::ReadOnly));
     const qint64 deadPid = maxPid.readAll().trimmed().toLongLong() + 1;
     WriteFile(RunningLockPath(Folder()), QByteArray::number(deadPid) + "\nOrvex\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-    EXPECT_EQ(RestoreDatabase(Folder(), Path("bkp/20260401.bkp"), Never).outcome, Outcome::Restored);
+    EXPECT_EQ(RestoreDatabase(Folder(), Path("bkp/20260401.bkp")).outcome, Outcome::Restored);
     EXPECT_FALSE(QFileInfo::exists(RunningLockPath(Folder())));
 }
 
@@ -153,7 +152,7 @@ TEST_F(RecoveryTest, FullBackupRestoresTheDatabaseAndMissingPhotos) {
                                    {"../escape.jpg", "outside"},
                                    {"sub/inner.jpg", "inside a folder"}});
 
-    const RestoreResult r = RestoreDatabase(Folder(), Path("bkp/all.BKF"), Never);
+    const RestoreResult r = RestoreDatabase(Folder(), Path("bkp/all.BKF"));
 
     EXPECT_EQ(r.outcome, Outcome::Restored);
     EXPECT_TRUE(r.message.startsWith(kRestored));
@@ -182,6 +181,70 @@ TEST_F(RecoveryTest, UnattendedRestoreReportsThroughItsExitStatus) {
     EXPECT_NE(p.exitCode(), 0);
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("broken.bkp")));
     EXPECT_EQ(PatientIn(Path("data/data.base")), QStringLiteral("Резервна"));
+}
+
+// A kill -9 at every step of a restore: the working name always holds a sound database (the old
+// one until the swap, the restored one after), and the next run finishes what was decided, leaving
+// nothing but the set-aside file.
+TEST_F(RecoveryTest, KillAtAnyStepOfARestoreIsFinishedByTheNextRun) {
+    WriteFile(Path("photo/kept.jpg"), "own");
+    WriteZip(Path("bkp/all.bkf"), {{"data.base", ReadFile(Path("bkp/20260401.bkp"))}, {"lost.jpg", "archived"}});
+    const QByteArray working = ReadFile(Path("data/data.base"));
+    auto reset = [&] {
+        QDir(Path("data")).removeRecursively();
+        QDir(Path("photo")).removeRecursively();
+        WriteFile(Path("data/data.base"), working);
+        WriteFile(Path("photo/kept.jpg"), "own");
+    };
+
+    for (const QString& backup : {Path("bkp/20260401.bkp"), Path("bkp/all.bkf")}) {
+        reset();
+        const QStringList steps = StepsOf([&] { RestoreDatabase(Folder(), backup); });
+        ASSERT_TRUE(steps.contains("restore: swap noted")) << steps.join(", ").toStdString();
+        ASSERT_TRUE(steps.contains("restore: swapped"));
+        const qsizetype decided = steps.indexOf("restore: swap noted");
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            const std::string at = backup.toStdString() + " killed at " + steps[i].toStdString();
+            reset();
+            ASSERT_TRUE(RunKilledAt(steps[i], [&] { RestoreDatabase(Folder(), backup); })) << at;
+            const QString left = PatientIn(Path("data/data.base"));
+            EXPECT_TRUE(left == u"Робоча" || left == u"Резервна") << at;
+
+            // the next start of either program
+            EXPECT_TRUE(FinishInterruptedRestore(Folder())) << at;
+            const bool restored = i >= decided;
+            EXPECT_EQ(PatientIn(Path("data/data.base")),
+                      restored ? QStringLiteral("Резервна") : QStringLiteral("Робоча"))
+                << at;
+            EXPECT_EQ(DataFiles(), restored ? QStringList({"data.bas1", "data.base"}) : QStringList{"data.base"})
+                << at;
+            if (restored) {
+                EXPECT_EQ(ReadFile(Path("data/data.bas1")), working) << at;
+            }
+            EXPECT_EQ(QDir(Path("photo")).entryList({"*.restoring"}, QDir::Files), QStringList()) << at;
+
+            // and a restore goes through afterwards
+            EXPECT_EQ(RestoreDatabase(Folder(), backup).outcome, Outcome::Restored) << at;
+            EXPECT_EQ(PatientIn(Path("data/data.base")), QStringLiteral("Резервна")) << at;
+        }
+    }
+}
+
+// What an older version left when killed between its two renames: the working name empty, the
+// checked copy beside it. The next run puts that copy in place instead of deleting it.
+TEST_F(RecoveryTest, CheckedCopyLeftWithoutAWorkingDatabaseGoesIn) {
+    ASSERT_TRUE(QFile::rename(Path("data/data.base"), Path("data/data.bas1")));
+    ASSERT_TRUE(QFile::copy(Path("bkp/20260401.bkp"), Path("data/data.base.restoring")));
+
+    EXPECT_EQ(RestoreDatabase(Folder(), Path("bkp/20260401.bkp")).outcome, Outcome::Restored);
+    EXPECT_EQ(PatientIn(Path("data/data.base")), QStringLiteral("Резервна"));
+    EXPECT_EQ(PatientIn(Path("data/data.bas1")), QStringLiteral("Робоча"));
+    EXPECT_EQ(DataFiles(), (QStringList{"data.bas1", "data.bas2", "data.base"}));
+
+    // a partial copy beside a working database is only removed
+    WriteFile(Path("data/data.base.restoring"), "SQLite format 3");
+    EXPECT_TRUE(FinishInterruptedRestore(Folder()));
+    EXPECT_EQ(DataFiles(), (QStringList{"data.bas1", "data.bas2", "data.base"}));
 }
 
 }  // namespace

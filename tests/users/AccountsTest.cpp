@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "core/db/Database.h"
 #include "core/db/RowSet.h"
+#include "support/Faults.h"
 #include "support/ProgramFolder.h"
 #include "users/Accounts.h"
 #include "users/Digest.h"
@@ -40,6 +41,23 @@ TEST_F(AccountsTest, LoginListPutsTheAdministratorFirstThenUsersByName) {
     EXPECT_EQ(list.UserNameOf(1), "Петренко");
     EXPECT_EQ(list.UserNameOf(-1), kAdmin);
     EXPECT_EQ(list.UserNameOf(7), QString());
+}
+
+// A settings file that cannot be written (a full disk): the login goes on, the failure said once.
+TEST_F(AccountsTest, LoginDoesNotWaitForRememberingTheChoice) {
+    const QByteArray settings = test::ReadFile(Path("config/sdata.opt"));
+    {
+        const test::FileSizeLimit full(1);
+        EXPECT_TRUE(LogIn(db, list, 1, QString(), kAdmin, user));
+        EXPECT_EQ(user.name, "Іваненко");
+        EXPECT_FALSE(LogIn(db, list, 2, QStringLiteral("wrong"), kAdmin, user));
+        EXPECT_TRUE(LogIn(db, list, 2, QStringLiteral("зуб"), kAdmin, user));
+        EXPECT_EQ(user.name, "Петренко");
+    }
+    const QStringList errors = prompts.Texts(ScriptedPrompter::Kind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(u"sdata.opt")) << errors[0].toStdString();
+    EXPECT_EQ(test::ReadFile(Path("config/sdata.opt")), settings) << "the file is whole";
 }
 
 TEST_F(AccountsTest, LogInChecksThePasswordAndTakesTheRights) {

@@ -432,11 +432,40 @@ TEST(RowSetModelTest, DisplayTextOfStoredValues) {
 class LockRecorder : public StandAloneNetwork {
 public:
     bool CheckLock(const QString& id) override { return lockedElsewhere.contains(id); }
+    bool LockLost(const QString& id) const override { return lost.contains(id); }
+    QStringList lost;
     void TakeLock(const QString& id) override { log << "take " + id; }
     void ReleaseLock(const QString& id) override { log << "release " + id; }
     QStringList lockedElsewhere;
     QStringList log;
 };
+
+// The lock went to another workstation during the edit (the link to the server dropped): the save
+// is refused, the typed value stays in the edit, and cancelling ends it.
+TEST_P(RowSetTest, LockLostDuringTheEditRefusesTheSave) {
+    auto owned = std::make_unique<LockRecorder>();
+    LockRecorder& net = *owned;
+    std::unique_ptr<Network> network = std::move(owned);
+    LockWhileEditing(patients, network, u'p', "pid");
+    patients.Open();
+    ASSERT_TRUE(patients.Locate("pid", 4));
+    const QString before = patients.Text("tel");
+    ASSERT_TRUE(patients.Edit());
+    patients.SetValue("tel", QStringLiteral("099"));
+    net.lost << "p4";
+    try {
+        patients.Post();
+        ADD_FAILURE() << "saved over the other workstation's edit";
+    } catch (const Refusal& r) {
+        EXPECT_EQ(r.text(), kLockTakenElsewhere);
+    }
+    EXPECT_EQ(patients.state(), RowSet::State::Edit);
+    EXPECT_EQ(patients.Text("tel"), "099");
+    patients.Cancel();
+    patients.Open();
+    ASSERT_TRUE(patients.Locate("pid", 4));
+    EXPECT_EQ(patients.Text("tel"), before);
+}
 
 TEST_P(RowSetTest, LockWhileEditingHoldsTheRecordForTheWholeEdit) {
     auto owned = std::make_unique<LockRecorder>();

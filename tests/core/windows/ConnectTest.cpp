@@ -8,12 +8,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 
 #include "core/Paths.h"
 #include "core/Settings.h"
 #include "core/TConnectForm.h"
 #include "core/db/Database.h"
 #include "network/TNetForm.h"
+#include "support/Faults.h"
 #include "support/WindowTest.h"
 
 namespace orvex {
@@ -56,31 +58,91 @@ TEST_F(ConnectTest, OpensAGoodDatabaseOnCreationAfterTheDailyBackup) {
     EXPECT_TRUE(prompts.Texts().isEmpty());
 }
 
-TEST_F(ConnectTest, MissingLocalDatabaseShowsTheErrorAndRetryReopensItOnceItIsBack) {
-    ASSERT_TRUE(QFile::rename(LocalDatabasePath(), Path("data/moved.base")));
-    CreateConnectionWindows(ctx);
-    EXPECT_FALSE(ctx.db.IsOpen());
-    ASSERT_EQ(prompts.Texts(ScriptedPrompter::Kind::Error).size(), 1);
-    EXPECT_TRUE(prompts.Texts(ScriptedPrompter::Kind::Error)[0].contains(LocalDatabasePath()));
-    EXPECT_FALSE(QFile::exists(TodaysBackup())) << "nothing to copy";
+// A local database that is missing or damaged: the error once, the file named with the way to a
+// backup copy, and the window goes on retrying until the file is usable again.
+TEST_F(ConnectTest, BrokenLocalDatabaseIsSaidOnceAndRetriedUntilItIsBack) {
+    const QByteArray good = test::ReadFile(LocalDatabasePath());
+    struct Case {
+        const char* what;
+        std::function<void()> breakIt;
+    };
+    const QList<Case> cases = {
+        {"missing", [&] { ASSERT_TRUE(QFile::remove(LocalDatabasePath())); }},
+        {"damaged", [&] { test::WriteFile(LocalDatabasePath(), QByteArray(good.size(), 'x')); }},
+    };
+    for (const Case& c : cases) {
+        c.breakIt();
+        prompts.Clear();
+        CreateConnectionWindows(ctx);
+        TConnectForm* form = windows.connect.get();
+        EXPECT_FALSE(ctx.db.IsOpen()) << c.what;
+        const QStringList errors = prompts.Texts(ScriptedPrompter::Kind::Error);
+        ASSERT_FALSE(errors.isEmpty()) << c.what;
+        EXPECT_EQ(form->ui.title->text(), "База даних " + LocalDatabasePath() + " не відкривається !") << c.what;
+        EXPECT_TRUE(form->ui.hint->text().contains(u"OrvexRecovery")) << c.what;
+        EXPECT_FALSE(form->ui.hint->isHidden()) << c.what;
 
-    // A stand-alone workstation retries its own database; while missing, the error again and no
-    // more retries until "Налагодження".
-    TConnectForm* form = windows.connect.get();
-    form->show();
-    EXPECT_TRUE(form->Timer1->isActive());
-    prompts.Clear();
-    form->Retry();
-    EXPECT_EQ(prompts.Texts(ScriptedPrompter::Kind::Error).size(), 1);
-    EXPECT_FALSE(form->Timer1->isActive());
-    EXPECT_EQ(form->ui.status->text(), kTrying);
+        form->show();
+        EXPECT_TRUE(form->Timer1->isActive());
+        prompts.Clear();
+        form->Retry();
+        form->Retry();
+        EXPECT_TRUE(prompts.Texts().isEmpty()) << c.what << ": said once, not at every retry";
+        EXPECT_TRUE(form->Timer1->isActive()) << c.what << ": goes on trying";
+        EXPECT_EQ(form->ui.status->text(), kFailed);
+        FireStatusReset();
+        EXPECT_EQ(form->ui.status->text(), kTrying);
+        SaveScreen(form, "connect_local_" + QString::fromLatin1(c.what));
 
-    ASSERT_TRUE(QFile::rename(Path("data/moved.base"), LocalDatabasePath()));
-    form->Retry();
+        test::WriteFile(LocalDatabasePath(), good);
+        form->Retry();
+        EXPECT_TRUE(ctx.db.IsOpen()) << c.what;
+        EXPECT_EQ(form->ui.status->text(), kConnected);
+        EXPECT_FALSE(form->Timer1->isActive());
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(form->result(), int(QDialog::Accepted));
+        DestroyWindows(ctx);
+        ctx.db.Close();
+    }
+}
+
+// The day's copy cannot be written (the disk is full): the message says the copy was not made and
+// where, the older copies stay, and the database opens as on any day.
+TEST_F(ConnectTest, BackupThatCannotBeWrittenIsSaidAndTheDatabaseOpens) {
+    test::WriteFile(Path("bkp/20000101.bkp"), "old");
+    {
+        const test::FileSizeLimit full(16 * 1024);
+        CreateConnectionWindows(ctx);
+    }
     EXPECT_TRUE(ctx.db.IsOpen());
-    EXPECT_EQ(form->ui.status->text(), kConnected);
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(form->result(), int(QDialog::Accepted));
+    EXPECT_FALSE(ctx.serverLinkDown);
+    const QStringList shown = prompts.Texts();
+    ASSERT_EQ(shown.size(), 1) << shown.join(" | ").toStdString();
+    const QStringList lines = shown[0].split(u'\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "Резервну копію бази даних не зроблено: файл " + TodaysBackup() + " не записано.");
+    EXPECT_FALSE(lines[1].contains(u"data.base")) << "the database is not what failed";
+    EXPECT_EQ(lines[2], QStringLiteral("Базу даних не змінено, роботу можна продовжувати."));
+    EXPECT_EQ(QDir(Path("bkp")).entryList(QDir::Files), QStringList{"20000101.bkp"});
+}
+
+// A restore killed between its renames is finished by the next start, before anything reads the
+// database.
+TEST_F(ConnectTest, StartFinishesARestoreThatWasCutOff) {
+    ASSERT_TRUE(QFile::copy(LocalDatabasePath(), Path("data/data.base.restoring")));
+    {
+        Database restored;
+        restored.Open(Path("data/data.base.restoring"));
+        restored.Exec(QStringLiteral("INSERT INTO rooms(rid,rname) VALUES(77,\"Відновлена\")"));
+    }
+    test::WriteFile(Path("data/data.base.swap"), "data.bas1");
+    CreateConnectionWindows(ctx);
+    ASSERT_TRUE(ctx.db.IsOpen());
+    EXPECT_EQ(ctx.db.Query(QStringLiteral("SELECT rname FROM rooms WHERE rid=77")).Count(), 1);
+    EXPECT_TRUE(QFile::exists(Path("data/data.bas1")));
+    EXPECT_FALSE(QFile::exists(Path("data/data.base.restoring")));
+    EXPECT_FALSE(QFile::exists(Path("data/data.base.swap")));
+    EXPECT_TRUE(prompts.Texts().isEmpty());
 }
 
 TEST_F(ConnectTest, ClientWaitsForTheSharedDatabaseWithAlternatingStatus) {

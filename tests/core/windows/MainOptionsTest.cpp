@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -79,6 +81,30 @@ TEST_F(MainOptionsTest, LoadsBothFilesAndTheCounterAndSavesThemBack) {
     EXPECT_EQ(Station("NETOPT"), "0");
     EXPECT_EQ(CounterWrites(), writes + 1);
     EXPECT_EQ(Counter(), 1300);
+}
+
+// What a settings file cannot store is refused as it is typed, named in the message; the
+// apostrophe forms are kept and written as the code page's apostrophe.
+TEST_F(MainOptionsTest, LettersTheSettingsFileCannotStoreAreRefusedAsTyped) {
+    form->show();
+    form->ui.zaklad->clear();
+    Type(form->ui.zaklad, QStringLiteral("Подвірʼя Ł"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->ui.zaklad->text(), QStringLiteral("Подвірʼя "));
+    EXPECT_EQ(prompts.Texts(),
+              QStringList{QStringLiteral("Символ «Ł» не можна зберегти в налаштуваннях: файл налаштувань має "
+                                         "кодування Windows-1251. Введіть текст без них.")});
+    prompts.Clear();
+    form->ui.zaklad->setFocus();
+    form->ui.zaklad->selectAll();
+    form->ui.zaklad->insert(QStringLiteral("Клініка 😀 Ω"));  // as a paste does
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->ui.zaklad->text(), QStringLiteral("Подвірʼя "));
+    ASSERT_EQ(prompts.Texts().size(), 1);
+    EXPECT_TRUE(prompts.Texts()[0].startsWith(QStringLiteral("Символи «😀», «Ω» не можна")));
+    form->ui.zaklad->setText(QStringLiteral("Подвірʼя"));
+    form->Save();
+    EXPECT_EQ(Practice("ZAKLAD"), QStringLiteral("Подвір’я"));
 }
 
 TEST_F(MainOptionsTest, BringsNumbersIntoRangeAndKeepsAnUnknownFormulaUnselected) {

@@ -13,6 +13,7 @@
 #include "core/Settings.h"
 #include "core/TConnectForm.h"
 #include "core/TMainForm.h"
+#include "network/NetworkNode.h"
 #include "network/TNetForm.h"
 #include "support/WindowTest.h"
 
@@ -76,6 +77,40 @@ TEST_F(NetTest, LoadsTheSettingsAndEnablesTheFieldsForTheRole) {
     form->ui.network->setChecked(true);
     EXPECT_TRUE(form->ui.role->isEnabled());
     form->reject();
+}
+
+// "Сервер" proposes an address the clients can reach: the first IPv4 address of an interface that is
+// up and not loopback (never what the host name resolves to on Debian, 127.0.1.1); with loopback
+// only, a warning.
+TEST_F(NetTest, ServerProposesAnAddressClientsCanReach) {
+    const QHostAddress lo(QStringLiteral("127.0.0.1")), hostName(QStringLiteral("127.0.1.1"));
+    const QHostAddress lan(QStringLiteral("192.168.1.20")), wifi(QStringLiteral("10.0.0.7"));
+    const QHostAddress down(QStringLiteral("172.16.0.3")), v6(QStringLiteral("fe80::1"));
+    const struct {
+        const char* what;
+        QList<InterfaceInfo> interfaces;
+        QStringList offered;
+    } cases[] = {
+        {"lan and wifi", {{true, true, {lo}}, {true, false, {v6, lan}}, {true, false, {wifi}}}, {"192.168.1.20", "10.0.0.7"}},
+        {"an interface down", {{false, false, {down}}, {true, false, {wifi}}}, {"10.0.0.7"}},
+        {"loopback only", {{true, true, {lo, hostName}}, {true, false, {v6}}}, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ServerAddresses(c.interfaces), c.offered) << c.what;
+
+    CreateAll();
+    TNetForm* form = windows.net.get();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.Clear();
+        form->interfaces = [&] { return c.interfaces; };
+        WriteSettingsGroup(WorkstationSettingsPath(), "NETWORK=1##SERVER=0##HOST=##");
+        form->show();
+        form->ui.role->setCurrentIndex(1);
+        Q_EMIT form->ui.role->activated(1);
+        EXPECT_EQ(form->ui.host->text(), c.offered.isEmpty() ? QStringLiteral("127.0.0.1") : c.offered.first());
+        EXPECT_EQ(prompts.Texts().size(), c.offered.isEmpty() ? 1 : 0);
+        form->reject();
+    }
 }
 
 TEST_F(NetTest, FindsTheDatabaseInTheChosenFolderOrItsDataFolder) {
