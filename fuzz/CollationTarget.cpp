@@ -55,7 +55,9 @@ Points Decode(const QByteArray& bytes, bool& valid) {
     return points;
 }
 
+// Letter case aside, the apostrophe's forms (’ ʼ and the backquote) are one letter with '.
 char32_t Fold(char32_t c) {
+    if (c == U'\u2019' || c == U'\u02BC' || c == U'`') return U'\'';
     return c >= kBadByte ? c : QChar::toCaseFolded(c);
 }
 
@@ -143,7 +145,7 @@ int FuzzCollation(const uint8_t* data, size_t size) {
     const int ab = Compare(a, b);
     Check(Compare(a, a) == 0, "a text equals itself", Shown(a));
     Check(ab == -Compare(b, a), "the order is antisymmetric", detail);
-    Check((ab == 0) == (Folded(pa) == Folded(pb)), "equal exactly when equal but for letter case", detail);
+    Check((ab == 0) == (Folded(pa) == Folded(pb)), "equal exactly when equal but for letter case and the apostrophe's form", detail);
     const int bc = Compare(b, c);
     if (ab <= 0 && bc <= 0) Check(Compare(a, c) <= 0, "the order is transitive", detail + " / " + Shown(c));
     if (ab >= 0 && bc >= 0) Check(Compare(a, c) >= 0, "the order is transitive", detail + " / " + Shown(c));
