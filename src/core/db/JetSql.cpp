@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <vector>
@@ -10,201 +9,23 @@
 #include "core/Errors.h"
 #include "core/db/Database.h"
 #include "core/db/DateNumber.h"
+#include "core/db/JetLexer.h"
 
 namespace orvex {
 namespace {
 
-enum class Kind { Space, Word, Text, Quoted, Name, Date, Punct };
-
-struct Token {
-    Kind kind;
-    qsizetype begin;
-    qsizetype length;
-    bool closed = true;  // a text, name or date has its closing mark
-};
-
-bool IsWordChar(QChar c) {
-    return c.isLetterOrNumber() || c == u'_' || c == u'$';
-}
-
-// Splits a statement into blanks, words, "texts", 'texts', [names], `names`, #dates# and single
-// marks. An unclosed text, name or date runs to the end, so its content is never read as SQL.
-// The engine takes `…` for a name too, so it is one here, or the two would disagree on where a
-// name ends.
-std::vector<Token> Tokenise(const QString& s) {
-    std::vector<Token> tokens;
-    const qsizetype n = s.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const qsizetype begin = i;
-        const QChar c = s[i];
-        Kind kind = Kind::Punct;
-        bool closed = true;
-        if (c.isSpace()) {
-            kind = Kind::Space;
-            while (i < n && s[i].isSpace()) ++i;
-        } else if (c == u'"' || c == u'\'') {
-            kind = c == u'"' ? Kind::Text : Kind::Quoted;
-            ++i;
-            closed = false;
-            while (i < n) {
-                if (s[i] == c) {
-                    if (i + 1 < n && s[i + 1] == c) {  // a doubled quote is one quote
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                ++i;
-            }
-        } else if (c == u'[' || c == u'`') {
-            kind = Kind::Name;
-            const QChar close = c == u'[' ? u']' : u'`';
-            ++i;
-            while (i < n && s[i] != close) ++i;
-            closed = i < n;
-            if (i < n) ++i;
-        } else if (c == u'#') {
-            kind = Kind::Date;
-            ++i;
-            while (i < n && s[i] != u'#') ++i;
-            closed = i < n;
-            if (i < n) ++i;
-        } else if (IsWordChar(c)) {
-            kind = Kind::Word;
-            while (i < n && IsWordChar(s[i])) ++i;
-        } else {
-            ++i;
-        }
-        tokens.push_back({kind, begin, i - begin, closed});
-    }
-    return tokens;
-}
-
-QString QuoteName(QStringView name) {
-    QString result = name.toString();
-    result.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + result + u'"';
-}
-
-// "text" with "" inside → 'text' with ' doubled.
-QString TextLiteral(QStringView token) {
-    const QStringView body = token.mid(1, token.size() - 2);
-    QString text = body.toString();
-    text.replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    text.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + text + u'\'';
-}
-
-// [name] or `name` → "name"; [table.column] → "table"."column".
-QString NameLiteral(QStringView token) {
-    const QStringView body = token.mid(1, token.size() - 2);
-    const qsizetype dot = body.indexOf(u'.');
-    if (dot < 0) return QuoteName(body);
-    return QuoteName(body.left(dot)) + u'.' + QuoteName(body.mid(dot + 1));
-}
-
-QString NumberLiteral(double value, bool whole) {
-    const QString text = whole ? QString::number(qint64(value)) : QString::number(value, 'g', 17);
-    // In parentheses when negative: "a-#1/1/1850#" must not become the comment "a--18260".
-    return value < 0 ? u'(' + text + u')' : text;
-}
-
-// #m/d/yyyy#, #m/d/yyyy h:m[:s]# or #h:m[:s]# → the day number; empty when it is none of these.
-// A year of one or two digits is read as the dialect reads it: 00–29 are 2000–2029, 30–99 are
-// 1930–1999. A blank separates the date from the time ("4/2/06:0" is neither 2006 nor 2000 at 6:00).
-QString DateLiteral(QStringView token) {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^\\s*(?:(\\d{1,2})/(\\d{1,2})/(\\d{1,4})(?=\\s|$))?\\s*(?:(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*"
-        "([AaPp][Mm])?)?\\s*$"));
-    const QStringView body = token.mid(1, token.size() - 2);
-    const QRegularExpressionMatch m = pattern.match(body);
-    if (!m.hasMatch()) return {};
-    const bool hasDate = m.hasCaptured(1);
-    const bool hasTime = m.hasCaptured(4);
-    if (!hasDate && !hasTime) return {};
-    QDate date(1899, 12, 30);
-    if (hasDate) {
-        int year = m.capturedView(3).toInt();
-        if (m.capturedLength(3) <= 2) year += year < 30 ? 2000 : 1900;
-        date = QDate(year, m.capturedView(1).toInt(), m.capturedView(2).toInt());
-        if (!date.isValid()) return {};
-    }
-    if (!hasTime) return NumberLiteral(DateNumber(date), true);
-    int hour = m.capturedView(4).toInt();
-    const int minute = m.capturedView(5).toInt();
-    const int second = m.hasCaptured(6) ? m.capturedView(6).toInt() : 0;
-    if (m.hasCaptured(7)) {
-        if (hour < 1 || hour > 12) return {};
-        const bool pm = m.capturedView(7).startsWith(u'p', Qt::CaseInsensitive);
-        hour = hour % 12 + (pm ? 12 : 0);
-    }
-    const QTime time(hour, minute, second);
-    if (!time.isValid()) return {};
-    const double number = DateTimeNumber(date, time);
-    return NumberLiteral(number, number == double(qint64(number)));
-}
-
-bool Is(QStringView word, const char* keyword) {
-    return word.compare(QLatin1StringView(keyword), Qt::CaseInsensitive) == 0;
-}
-
-// Column types of table definitions, Jet's names on the left.
-struct TypeName {
-    const char* jet;
-    const char* sqlite;
-    const char* server;  // the server's type or the program's domain over one
-    bool text;           // compared with the program's NOCASE (the server's case-blind collation)
-};
-constexpr TypeName kTypes[] = {
-    {"counter", "INTEGER", "INTEGER", false},       {"autoincrement", "INTEGER", "INTEGER", false},
-    {"integer", "INTEGER", "INTEGER", false},       {"int", "INTEGER", "INTEGER", false},
-    {"long", "INTEGER", "INTEGER", false},          {"smallint", "INTEGER", "INTEGER", false},
-    {"short", "INTEGER", "INTEGER", false},         {"byte", "INTEGER", "INTEGER", false},
-    {"bit", "BIT", "yesno", false},                 {"yesno", "BIT", "yesno", false},
-    {"logical", "BIT", "yesno", false},             {"datetime", "DATETIME", "datetime", false},
-    {"date", "DATETIME", "datetime", false},        {"time", "DATETIME", "datetime", false},
-    {"currency", "CURRENCY", "currency", false},    {"money", "CURRENCY", "currency", false},
-    {"double", "DOUBLE", "DOUBLE PRECISION", false}, {"float", "DOUBLE", "DOUBLE PRECISION", false},
-    {"real", "DOUBLE", "DOUBLE PRECISION", false},  {"single", "DOUBLE", "DOUBLE PRECISION", false},
-    {"varchar", "VARCHAR", "VARCHAR", true},        {"char", "VARCHAR", "VARCHAR", true},
-    {"text", "TEXT", "TEXT", true},                 {"memo", "TEXT", "TEXT", true},
-    {"longtext", "TEXT", "TEXT", true},
-};
-
-const TypeName* FindType(QStringView word) {
-    for (const TypeName& type : kTypes)
-        if (Is(word, type.jet)) return &type;
-    return nullptr;
-}
+using namespace jet;
 
 // The collation of the server's text columns: case-blind, in Ukrainian order.
 constexpr QStringView kServerCollation = u" COLLATE \"uk-UA-u-ks-level2\"";
 
-// The forms of the apostrophe, which the program's comparisons take for one letter: the server
-// compares a column with all of them made the plain one.
-bool IsApostrophe(QChar c) {
-    return c == u'\'' || c == QChar(0x2019) || c == QChar(0x02BC) || c == u'`';
-}
-bool HasApostrophe(QStringView text) {
-    return std::any_of(text.begin(), text.end(), IsApostrophe);
-}
-QString NormaliseApostrophes(QString text) {
-    for (QChar& c : text)
-        if (IsApostrophe(c)) c = u'\'';
-    return text;
-}
+// The server compares a column with every form of the apostrophe made the plain one.
 const QString kServerApostrophes = QStringLiteral(", '\u2019\u02BC`', '''''''')");
 
 class Translator {
 public:
     Translator(const QString& sql, Engine target, const ServerSchema* schema)
-        : m_sql(sql),
-          m_tokens(Tokenise(sql)),
-          m_server(target == Engine::PostgreSQL),
-          m_schema(schema) {}
+        : m_sql(sql), m_tokens(Tokenise(sql)), m_server(target == Engine::PostgreSQL), m_schema(schema) {}
 
     QString Run() {
         m_out.reserve(m_sql.size() + 16);
@@ -311,8 +132,9 @@ private:
             case Kind::Name:
                 // The server keeps a quoted name's letter case, and the tables' names are lower
                 // case; an alias keeps the case it is given.
-                Append(NameLiteral(m_server && !IsWordAt(PreviousSignificant(i), "as") ? v.toString().toLower()
-                                                                                        : v.toString()));
+                Append(NameLiteral(m_server && !IsWordAt(PreviousSignificant(i), "as")
+                                       ? v.toString().toLower()
+                                       : v.toString()));
                 return;
             case Kind::Word:
                 if (Is(v, "true"))
@@ -425,13 +247,15 @@ private:
         return i >= 0 && i < Size() && m_tokens[size_t(i)].kind == kind && m_tokens[size_t(i)].closed;
     }
     QChar PunctAt(qsizetype i) const {
-        return i >= 0 && i < Size() && m_tokens[size_t(i)].kind == Kind::Punct ? m_sql[m_tokens[size_t(i)].begin]
-                                                                              : QChar();
+        return i >= 0 && i < Size() && m_tokens[size_t(i)].kind == Kind::Punct
+                   ? m_sql[m_tokens[size_t(i)].begin]
+                   : QChar();
     }
 
     // The first token of the column reference ("t.c", "[t].[c]", "c") that ends at `last`, or -1.
     qsizetype ReferenceStart(qsizetype last) const {
-        if (!IsName(last) || (m_tokens[size_t(last)].kind == Kind::Word && m_sql[m_tokens[size_t(last)].begin].isDigit()))
+        if (!IsName(last) ||
+            (m_tokens[size_t(last)].kind == Kind::Word && m_sql[m_tokens[size_t(last)].begin].isDigit()))
             return -1;
         qsizetype first = last;
         while (PunctAt(first - 1) == u'.' && IsName(first - 2)) first -= 2;
@@ -441,7 +265,8 @@ private:
     // "name" of a [name] or a word, lower case; a [table.column] gives its column.
     QString NameOf(qsizetype i) const {
         const QStringView v = View(i);
-        QString name = m_tokens[size_t(i)].kind == Kind::Name ? v.mid(1, v.size() - 2).toString() : v.toString();
+        QString name =
+            m_tokens[size_t(i)].kind == Kind::Name ? v.mid(1, v.size() - 2).toString() : v.toString();
         return name.toLower();
     }
 
@@ -624,7 +449,8 @@ private:
             if (!m_schema) return false;
             const auto columns = m_schema->columns.constFind(name);
             if (columns == m_schema->columns.constEnd()) return false;
-            for (const QString& column : *columns) dates.push_back(m_schema->dates.contains(name + u'.' + column));
+            for (const QString& column : *columns)
+                dates.push_back(m_schema->dates.contains(name + u'.' + column));
             return true;
         };
         if (item.first == item.last && PunctAt(item.first) == u'*') {
@@ -673,9 +499,8 @@ private:
             if (ReferenceStart(item.last) == item.first) continue;
             const qsizetype begin = m_tokens[size_t(item.first)].begin;
             const Token& end = m_tokens[size_t(item.last)];
-            const QString name = Translator(m_sql.mid(begin, end.begin + end.length - begin), Engine::SQLite,
-                                            nullptr)
-                                     .Run();
+            const QString name =
+                Translator(m_sql.mid(begin, end.begin + end.length - begin), Engine::SQLite, nullptr).Run();
             m_after[item.last] += QStringLiteral(" AS ") + QuoteName(name);
         }
         if (branches.size() < 2) return;
@@ -693,8 +518,9 @@ private:
                 std::vector<bool> width;
                 ItemColumns(branch, item, width);
                 const qsizetype value = item.first;
-                if (width.size() == 1 && column < dates.size() && dates[column] && IsKind(value, Kind::Text) &&
-                    View(value).size() == 2 && (value == item.last || HasAlias(item)))
+                if (width.size() == 1 && column < dates.size() && dates[column] &&
+                    IsKind(value, Kind::Text) && View(value).size() == 2 &&
+                    (value == item.last || HasAlias(item)))
                     m_replace[value] = QStringLiteral("NULL");
                 column += width.size();
             }
@@ -717,7 +543,8 @@ private:
         depth = 0;
         auto close = [&] {
             if (last < 0 || hasNulls) return;
-            m_after[last] += IsWordAt(last, "desc") ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+            m_after[last] +=
+                IsWordAt(last, "desc") ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
         };
         for (qsizetype i = order + 1; i < Size(); ++i) {
             if (m_tokens[size_t(i)].kind == Kind::Space) continue;
