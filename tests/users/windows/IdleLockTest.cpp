@@ -51,6 +51,7 @@ protected:
             EXPECT_EQ(Covers(windows.main.get()), 1);
             EXPECT_EQ(Covers(windows.kart.get()), 1) << "the card file's data is hidden";
             EXPECT_EQ(windows.kart->ui.card->ui.name->text(), "Бондарчук Ірина") << "the edit is kept";
+            SaveScreen(windows.kart.get(), QStringLiteral("idle-lock-card-file"));
             TLoginForm* login = windows.login.get();
             login->ui.users->setCurrentIndex(login->ui.users->findText(name));
             login->ui.password->clear();
