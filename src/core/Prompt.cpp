@@ -46,6 +46,14 @@ void ShowError(const Error& error) {
     else
         g_prompter->ShowErrorWithDetails(error.explanation(), error.text());
 }
+void ShowErrorUnder(const QString& headline, const Error& error) {
+    g_prompter->ShowErrorWithDetails(headline, error.explanation().isEmpty()
+                                                   ? error.text()
+                                                   : error.explanation() + u'\n' + error.text());
+}
+void ShowErrorUnder(const QString& headline, const std::exception& error) {
+    g_prompter->ShowErrorWithDetails(headline, QString::fromLocal8Bit(error.what()));
+}
 bool AskYesNo(const QString& text) {
     return g_prompter->AskYesNo(text);
 }

@@ -67,4 +67,25 @@ bool Guarded(F&& action) {
     }
 }
 
+// An error shown under a headline of the action's own ("the backup failed"), with the error's
+// explanation and own words, or any other exception's, under "details".
+void ShowErrorUnder(const QString& headline, const Error& error);
+void ShowErrorUnder(const QString& headline, const std::exception& error);
+
+// The same for an action whose failure has such a headline; it also catches what is no Error (a
+// library's exception), which would otherwise end the program.
+template <typename F>
+bool Guarded(const QString& headline, F&& action) {
+    try {
+        std::forward<F>(action)();
+        return true;
+    } catch (const Error& e) {
+        ShowErrorUnder(headline, e);
+        return false;
+    } catch (const std::exception& e) {
+        ShowErrorUnder(headline, e);
+        return false;
+    }
+}
+
 }  // namespace orvex

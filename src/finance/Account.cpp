@@ -51,6 +51,10 @@ AccountTotals SumPayments(const Rows& payments, Money cost) {
     return totals;
 }
 
+Rows PaymentList(Database& db, int pid) {
+    return db.Query(PaymentListSql(pid));
+}
+
 Money AccountCost(Database& db, int pid) {
     const Rows rows = db.Query(AccountCostSql(pid));
     if (rows.Count() == 0 || rows.IsNull(0, 0)) return {};

@@ -17,6 +17,7 @@ class Database;
 
 QString AccountCostSql(int pid);  // the sum of the patient's visit prices
 QString PaymentListSql(int pid);  // the patient's payments, newest first
+Rows PaymentList(Database& db, int pid);
 QString AddPaymentSql(int pid, Money paid, Money discount, const QDate& day);
 QString DeletePaymentSql(qint64 payid);
 

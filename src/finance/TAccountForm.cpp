@@ -13,10 +13,12 @@
 #include "core/Context.h"
 #include "core/Fmt.h"
 #include "core/Prompt.h"
+#include "core/ServerLink.h"
 #include "core/db/Database.h"
 #include "core/db/DateNumber.h"
 #include "finance/TPayForm.h"
-#include "reports/TReportForm.h"
+#include "reports/ReportPreview.h"
+#include "reports/ReportSet.h"
 
 namespace orvex {
 namespace {
@@ -103,7 +105,7 @@ void TAccountForm::Refresh() {
     const int pid = m_ctx.patient.pid();
     setWindowTitle(QStringLiteral("Фінансові дані: ") + m_ctx.patient.Text(QStringLiteral("pname")));
     const Money cost = AccountCost(m_ctx.db, pid);
-    m_payments = m_ctx.db.Query(PaymentListSql(pid));
+    m_payments = PaymentList(m_ctx.db, pid);
     m_totals = SumPayments(m_payments, cost);
 
     ui.cost->setText(MoneyTextUah(m_totals.cost));
@@ -130,10 +132,7 @@ void TAccountForm::Refresh() {
 }
 
 void TAccountForm::Pay() {
-    if (m_ctx.serverLinkDown) {
-        ShowWarning(QStringLiteral("Не можна змінювати дані, оскільки відсутній зв`язок із сервером."));
-        return;
-    }
+    if (RefuseWhileLinkDown(m_ctx)) return;
     if (!m_ctx.patient.IsPresent() || !m_ctx.user.rights.pvis || !m_ctx.windows.pay) return;
     if (m_ctx.windows.pay->TakePayment(m_totals.Balance())) Guarded([this] { Refresh(); });
 }
@@ -141,10 +140,7 @@ void TAccountForm::Pay() {
 void TAccountForm::DeletePayment() {
     const int row = ui.payments->currentRow();
     if (!m_ctx.user.rights.vedit || row < 0 || row >= m_payments.Count()) return;
-    if (m_ctx.serverLinkDown) {
-        ShowWarning(QStringLiteral("Не можна змінювати дані, оскільки відсутній зв`язок із сервером."));
-        return;
-    }
+    if (RefuseWhileLinkDown(m_ctx)) return;
     if (!AskYesNo(DeletePaymentQuestion(MoneyAt(m_payments, row, "pcnt"), DayAt(m_payments, row)))) return;
     Guarded([&] {
         orvex::DeletePayment(m_ctx.db, m_payments.Value(row, QStringLiteral("payid")).toLongLong());
@@ -153,10 +149,8 @@ void TAccountForm::DeletePayment() {
 }
 
 void TAccountForm::PrintPayments() {
-    if (!m_ctx.patient.IsPresent() || !m_ctx.windows.report) return;
-    ReportSet& reports = m_ctx.windows.report->reports();
-    reports.engine().SetDestination(ReportDestination::Preview);
-    Guarded([&] {
+    if (!m_ctx.patient.IsPresent()) return;
+    PreviewReport(m_ctx, [&](ReportSet& reports) {
         reports.PrintPayList(m_payments, m_ctx.patient.Text(QStringLiteral("pname")), QDate::currentDate());
     });
 }

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "app/Windows.h"
@@ -15,6 +14,8 @@
 #include "core/Prompt.h"
 #include "finance/Account.h"
 #include "finance/MoneyEdit.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/WindowKeys.h"
 
 namespace orvex {
 
@@ -39,23 +40,13 @@ TPayForm::TPayForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) 
     grid->addWidget(ui.day, 3, 1);
     grid->setColumnMinimumWidth(1, 160);
     v->addLayout(grid);
-    auto* buttons = new QHBoxLayout;
-    ui.acceptButton = new QPushButton(QStringLiteral("Прийняти"), this);
-    ui.cancelButton = new QPushButton(QStringLiteral("Відмінити"), this);
-    ui.acceptButton->setDefault(true);
-    buttons->addStretch(1);
-    buttons->addWidget(ui.acceptButton);
-    buttons->addWidget(ui.cancelButton);
-    v->addLayout(buttons);
+    const DialogButtons buttons = AddDialogButtons(this, v, QStringLiteral("Прийняти"));
+    ui.acceptButton = buttons.accept;
+    ui.cancelButton = buttons.cancel;
 
     connect(ui.acceptButton, &QPushButton::clicked, this, &TPayForm::Accept);
-    connect(ui.cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui.discount, &MoneyEdit::amountEdited, this, &TPayForm::DiscountEdited);
-    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
-    connect(f10, &QShortcut::activated, this, [this] {
-        reject();
-        EndProgram(m_ctx);
-    });
+    AddEndProgramKey(this, ctx);
 }
 
 bool TPayForm::TakePayment(Money balance) {

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/Prompt.h"
+#include "widgets/DialogButtons.h"
 
 namespace orvex {
 
@@ -19,19 +20,13 @@ TUOPForm::TUOPForm(QWidget* parent) : QDialog(parent) {
     ui.units = new QLineEdit(this);
     ui.units->setMaxLength(12);
     v->addWidget(ui.units);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    ui.okButton = new QPushButton(QStringLiteral("Ok"), this);
-    ui.cancelButton = new QPushButton(QStringLiteral("Відмінити"), this);
-    ui.okButton->setDefault(true);
-    buttons->addWidget(ui.okButton);
-    buttons->addWidget(ui.cancelButton);
-    v->addLayout(buttons);
+    const DialogButtons buttons = AddDialogButtons(this, v);
+    ui.okButton = buttons.accept;
+    ui.cancelButton = buttons.cancel;
     connect(ui.units, &QLineEdit::textEdited, this, &TUOPForm::UnitsEdited);
     connect(ui.units, &QLineEdit::textChanged, this,
             [this](const QString& text) { ui.okButton->setEnabled(!text.isEmpty()); });
     connect(ui.okButton, &QPushButton::clicked, this, &TUOPForm::Confirm);
-    connect(ui.cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     setMinimumWidth(300);
 }
 

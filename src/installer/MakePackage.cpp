@@ -141,10 +141,13 @@ int main(int argc, char** argv) {
         err << "orvex-mkpak: cannot write " << out << '\n';
         return 1;
     }
+    // A stamp that is not written must not stay behind either: the old one could match these inputs
+    // again later and keep a package that was made from other ones.
     QSaveFile s(stampFile);
-    if (s.open(QIODevice::WriteOnly)) {
-        s.write(stamp);
-        s.commit();
+    if (!s.open(QIODevice::WriteOnly) || s.write(stamp) != stamp.size() || !s.commit()) {
+        err << "orvex-mkpak: cannot write " << stampFile << ": " << s.errorString() << '\n';
+        QFile::remove(stampFile);
+        return 1;
     }
     return 0;
 }

@@ -140,8 +140,12 @@ void WriteUninstaller(const QString& target, const QString& installer, const QSt
         QFile::remove(part);
         throw InstallError{QStringLiteral("Не вдається записати файл %1").arg(uninstaller)};
     }
+    // Without the uninstaller in place the installation is not finished: said, not passed over.
     QFile::remove(uninstaller);
-    QFile::rename(part, uninstaller);
+    if (!QFile::rename(part, uninstaller)) {
+        QFile::remove(part);
+        throw InstallError{QStringLiteral("Не вдається записати файл %1").arg(uninstaller)};
+    }
 
     QStringList list;
     for (const QString& name : programFiles)

@@ -19,6 +19,14 @@ QString PatientListSql(const CurrentUser& user, const QString& columns, const QS
     return sql + QStringLiteral(" ORDER BY pac.pname");
 }
 
+QStringList BookableNames(Database& db, const CurrentUser& user) {
+    const Rows rows = db.Query(PatientListSql(user, QStringLiteral("pac.pname"), QStringLiteral("pac.arch<>1")));
+    QStringList names;
+    names.reserve(rows.Count());
+    for (int r = 0; r < rows.Count(); ++r) names.append(rows.Value(r, 0).toString());
+    return names;
+}
+
 QList<GroupItem> GroupItems(Database& db) {
     QList<GroupItem> items = {
         {QStringLiteral("Усі"), QString(), -1, 0},

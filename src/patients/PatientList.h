@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include "core/CurrentUser.h"
@@ -18,6 +19,10 @@ class Database;
 // user's own patients; the extra condition goes after WHERE (or AND).
 QString PatientListSql(const CurrentUser& user, const QString& columns = QStringLiteral("pac.*"),
                        const QString& condition = {});
+
+// The names a booking offers: the user's patients (every patient's with the right to all doctors)
+// outside the archive, ordered by name.
+QStringList BookableNames(Database& db, const CurrentUser& user);
 
 // An item of the group selector: "Усі", "Загальна", "Архів", then the user groups.
 struct GroupItem {

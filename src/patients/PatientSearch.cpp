@@ -1,6 +1,7 @@
 #include "patients/PatientSearch.h"
 
 #include "core/Fmt.h"
+#include "core/db/Database.h"
 
 namespace orvex {
 
@@ -82,6 +83,10 @@ QString PatientSearchSql(int place, const QString& text, const QString& doctor) 
     return inGroups + QStringLiteral("\nUNION ALL\n") + fixedGroup(0, QStringLiteral("Загальна")) +
            QStringLiteral("\nUNION ALL\n") + fixedGroup(1, QStringLiteral("Архів")) +
            QStringLiteral("\nORDER BY pname");
+}
+
+Rows PatientSearch(Database& db, int place, const QString& text, const QString& doctor) {
+    return db.Query(PatientSearchSql(place, text, doctor));
 }
 
 }  // namespace orvex

@@ -3,7 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/db/Rows.h"
+
 namespace orvex {
+
+class Database;
 
 // The patient search: a piece of text looked for in one of eight places of the card file, optionally
 // among one doctor's patients only.
@@ -30,6 +34,7 @@ QString SearchInfoTitle(int place);
 // as inf; one row per matching row of the place, ordered by name. The text is found anywhere, letter
 // case ignored, and taken literally ("%" and "_" are no wildcards). doctor empty: any doctor.
 QString PatientSearchSql(int place, const QString& text, const QString& doctor);
+Rows PatientSearch(Database& db, int place, const QString& text, const QString& doctor);
 
 // A LIKE operand that finds `text` anywhere in a column, "%" and "_" in it taken literally.
 QString ContainsPattern(const QString& text);

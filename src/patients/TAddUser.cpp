@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "patients/PatientList.h"
+#include "widgets/DialogButtons.h"
 
 namespace orvex {
 
@@ -18,16 +19,8 @@ TAddUser::TAddUser(QWidget* parent) : QDialog(parent) {
     ui.nameField->setMinimumWidth(360);
     connect(ui.nameField, &QLineEdit::textEdited, this, &TAddUser::Typed);
     v->addWidget(ui.nameField);
-    auto* buttons = new QHBoxLayout;
-    auto* add = new QPushButton(QStringLiteral("Додати"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Відмінити"), this);
-    add->setDefault(true);
-    connect(add, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addStretch(1);
-    buttons->addWidget(add);
-    buttons->addWidget(cancel);
-    v->addLayout(buttons);
+    const DialogButtons buttons = AddDialogButtons(this, v, QStringLiteral("Додати"));
+    connect(buttons.accept, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 std::optional<QString> TAddUser::Ask() {

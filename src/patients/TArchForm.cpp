@@ -19,6 +19,7 @@
 #include "core/Context.h"
 #include "core/Paths.h"
 #include "core/Prompt.h"
+#include "core/ServerLink.h"
 #include "core/Settings.h"
 #include "core/db/RowSet.h"
 #include "core/db/RowSetModel.h"
@@ -29,7 +30,6 @@
 namespace orvex {
 namespace {
 
-const QString kLinkDown = QStringLiteral("Не можна змінювати дані, оскільки відсутній зв`язок із сервером.");
 const QString kBackupFailed = QStringLiteral("Виникла помилка при створенні резервної копії усіх даних системи !");
 const QString kBackupDone = QStringLiteral("Створення резервної копії усіх даних системи завершено !");
 
@@ -206,12 +206,6 @@ void TArchForm::GroupChosen() {
     ui.forAll->setEnabled(left != right);
 }
 
-bool TArchForm::RefusedOffline() {
-    if (!m_ctx.serverLinkDown) return false;
-    ShowWarning(kLinkDown);
-    return true;
-}
-
 void TArchForm::MoveToLeft() {
     Move(true);
 }
@@ -221,7 +215,7 @@ void TArchForm::MoveToRight() {
 }
 
 void TArchForm::Move(bool intoLeft) {
-    if (RefusedOffline()) return;
+    if (RefuseWhileLinkDown(m_ctx)) return;
     RowSet& source = intoLeft ? *m_right : *m_left;
     RowSet& target = intoLeft ? *m_left : *m_right;
     const int targetItem = (intoLeft ? ui.leftGroup : ui.rightGroup)->currentIndex();
@@ -275,7 +269,7 @@ void TArchForm::RebuildGroups() {
 }
 
 void TArchForm::AddGroupClick() {
-    if (RefusedOffline()) return;
+    if (RefuseWhileLinkDown(m_ctx)) return;
     const std::optional<QString> name =
         InputText(QStringLiteral("Нова група"), QStringLiteral("Введіть назву нової групи:"), QString());
     if (!name || name->trimmed().isEmpty()) return;
@@ -283,7 +277,7 @@ void TArchForm::AddGroupClick() {
 }
 
 void TArchForm::RenameGroupClick() {
-    if (RefusedOffline()) return;
+    if (RefuseWhileLinkDown(m_ctx)) return;
     const int item = ui.leftGroup->currentIndex();
     const QString current = ui.leftGroup->currentText();
     if (!IsUserGroup(item) || item >= m_groups.size()) {
@@ -301,7 +295,7 @@ void TArchForm::RenameGroupClick() {
 }
 
 void TArchForm::DeleteGroupClick() {
-    if (RefusedOffline()) return;
+    if (RefuseWhileLinkDown(m_ctx)) return;
     const int item = ui.leftGroup->currentIndex();
     const QString name = ui.leftGroup->currentText();
     if (!IsUserGroup(item) || item >= m_groups.size()) {
@@ -333,23 +327,22 @@ void TArchForm::FullBackupClick() {
     ui.progressPanel->move((width() - ui.progressPanel->width()) / 2, (height() - ui.progressPanel->height()) / 2);
     ui.progressPanel->show();
     ui.progressPanel->raise();
-    QString failure;
-    try {
+    struct PanelCloser {
+        TArchForm* form;
+        ~PanelCloser() {
+            form->ui.progressPanel->hide();
+            form->m_body->setEnabled(true);
+        }
+    };
+    const bool made = Guarded(kBackupFailed, [&] {
+        // The panel goes before any message, whichever way the backup ends.
+        const PanelCloser closer{this};
         MakeFullBackup(chosen, LocalDatabasePath(), PhotoFolder(), [this](int percent) {
             ui.progress->setValue(percent);
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
-    } catch (const Error& e) {
-        failure = e.explanation().isEmpty() ? e.text() : e.explanation() + "\n" + e.text();
-    } catch (const std::exception& e) {
-        failure = QString::fromLocal8Bit(e.what());
-    }
-    ui.progressPanel->hide();
-    m_body->setEnabled(true);
-    if (failure.isEmpty())
-        ShowInfo(kBackupDone);
-    else
-        CurrentPrompter().ShowErrorWithDetails(kBackupFailed, failure);
+    });
+    if (made) ShowInfo(kBackupDone);
     RefreshLists();
 }
 

@@ -75,7 +75,6 @@ private:
     void Move(bool intoLeft);
     void RebuildGroups();
     void OpenLists();
-    bool RefusedOffline();
 
     Context& m_ctx;
     QWidget* m_body = nullptr;

@@ -114,7 +114,7 @@ void TFindForm::Search() {
     const int place = ui.place->currentIndex();
     const QString doctor = ui.doctor->currentIndex() > 0 ? ui.doctor->currentText() : QString();
     Rows rows;
-    if (!Guarded([&] { rows = m_ctx.db.Query(PatientSearchSql(place, text, doctor)); })) return;
+    if (!Guarded([&] { rows = PatientSearch(m_ctx.db, place, text, doctor); })) return;
     m_searchedPlace = place;
     const bool withInf = place != kSearchName;
     ui.results->setRowCount(0);

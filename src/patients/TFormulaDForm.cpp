@@ -15,6 +15,7 @@
 #include "patients/Formula.h"
 #include "patients/JawChart.h"
 #include "patients/ToothChoice.h"
+#include "widgets/DialogButtons.h"
 
 namespace orvex {
 
@@ -60,16 +61,10 @@ TFormulaDForm::TFormulaDForm(Context& ctx, QWidget* parent) : QDialog(parent), m
     grid->setColumnStretch(1, 1);
     v->addWidget(ui.linesPanel);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    ui.acceptButton = new QPushButton(QStringLiteral("Прийняти"), this);
-    ui.cancelButton = new QPushButton(QStringLiteral("Відмінити"), this);
-    ui.acceptButton->setDefault(true);
-    buttons->addWidget(ui.acceptButton);
-    buttons->addWidget(ui.cancelButton);
-    v->addLayout(buttons);
+    const DialogButtons buttons = AddDialogButtons(this, v, QStringLiteral("Прийняти"));
+    ui.acceptButton = buttons.accept;
+    ui.cancelButton = buttons.cancel;
     connect(ui.acceptButton, &QPushButton::clicked, this, &TFormulaDForm::Accept);
-    connect(ui.cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     SetMode(Mode::Plain);
 }
 

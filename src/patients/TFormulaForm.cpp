@@ -3,7 +3,6 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,10 +18,13 @@
 #include "patients/JawChart.h"
 #include "patients/TKartFormulaForm.h"
 #include "patients/ToothChoice.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/WindowKeys.h"
 
 namespace orvex {
 
 TFormulaForm::TFormulaForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
+    AddEndProgramKey(this, ctx);
     setWindowTitle(QStringLiteral("Зубна формула"));
     auto* v = new QVBoxLayout(this);
     v->setSizeConstraint(QLayout::SetFixedSize);
@@ -62,16 +64,10 @@ TFormulaForm::TFormulaForm(Context& ctx, QWidget* parent) : QDialog(parent), m_c
     v->addWidget(ui.pricePanel);
     connect(ui.total, &MoneyEdit::amountEdited, this, [this](Money amount) { m_total = amount; });
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    ui.okButton = new QPushButton(QStringLiteral("Ok"), this);
-    ui.cancelButton = new QPushButton(QStringLiteral("Відмінити"), this);
-    ui.okButton->setDefault(true);
-    buttons->addWidget(ui.okButton);
-    buttons->addWidget(ui.cancelButton);
-    v->addLayout(buttons);
+    const DialogButtons buttons = AddDialogButtons(this, v);
+    ui.okButton = buttons.accept;
+    ui.cancelButton = buttons.cancel;
     connect(ui.okButton, &QPushButton::clicked, this, &TFormulaForm::Accept);
-    connect(ui.cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TFormulaForm::Result TFormulaForm::Choose(const QString& treatment, Money unitPrice) {
@@ -136,15 +132,6 @@ void TFormulaForm::showEvent(QShowEvent* event) {
 void TFormulaForm::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
     if (TKartFormulaForm* formula = m_ctx.windows.kartFormula.get()) formula->hide();
-}
-
-void TFormulaForm::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F10) {
-        reject();
-        EndProgram(m_ctx);
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 }  // namespace orvex

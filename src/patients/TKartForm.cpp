@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "app/Windows.h"
+#include "core/ServerLink.h"
 #include "users/TAuditForm.h"
 #include "core/Context.h"
 #include "core/EditLock.h"
@@ -41,7 +42,8 @@
 #include "scheduling/TNewNagadForm.h"
 #include "scheduling/TWeekForm.h"
 #include "reports/THistoryForm.h"
-#include "reports/TReportForm.h"
+#include "reports/ReportPreview.h"
+#include "reports/ReportSet.h"
 #include "users/TDocSelForm.h"
 
 namespace orvex {
@@ -458,17 +460,13 @@ bool TKartForm::PostPendingEdits() {
 void TKartForm::PrintCard() {
     if (!HasPatient() || !m_ctx.windows.report || !PostPendingEdits()) return;
     ui.pages->setCurrentIndex(0);
-    ReportSet& reports = m_ctx.windows.report->reports();
-    reports.engine().SetDestination(ReportDestination::Preview);
-    Guarded([&] { reports.PrintCard(CurrentPid()); });
+    PreviewReport(m_ctx, [&](ReportSet& reports) { reports.PrintCard(CurrentPid()); });
 }
 
 void TKartForm::PrintCardSheet() {
     if (!HasPatient() || !m_ctx.windows.report || !PostPendingEdits()) return;
     if (ui.pages->currentIndex() == 0) ui.pages->setCurrentIndex(1);
-    ReportSet& reports = m_ctx.windows.report->reports();
-    reports.engine().SetDestination(ReportDestination::Preview);
-    Guarded([&] { reports.PrintCardSheet(CurrentPid(), QDate::currentDate()); });
+    PreviewReport(m_ctx, [&](ReportSet& reports) { reports.PrintCardSheet(CurrentPid(), QDate::currentDate()); });
 }
 
 void TKartForm::PrintHistory() {
@@ -576,10 +574,7 @@ void TKartForm::ShowFormula() {
 
 void TKartForm::AppointPatient() {
     if (!HasPatient() || !m_ctx.windows.week) return;
-    if (m_ctx.serverLinkDown) {
-        ShowWarning(QStringLiteral("Не можна змінювати дані, оскільки відсутній зв`язок із сервером."));
-        return;
-    }
+    if (RefuseWhileLinkDown(m_ctx)) return;
     if (!PostPendingEdits()) return;
     // The week of the day the main window shows, as the day grid's own bookings do.
     const QDate day = m_ctx.windows.main ? m_ctx.windows.main->ui.calendar->selectedDate() : QDate();

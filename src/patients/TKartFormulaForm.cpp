@@ -18,11 +18,13 @@
 #include "core/Settings.h"
 #include "patients/Formula.h"
 #include "patients/JawChart.h"
+#include "widgets/WindowKeys.h"
 
 namespace orvex {
 
 TKartFormulaForm::TKartFormulaForm(Context& ctx, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_ctx(ctx) {
+    AddEndProgramKey(this, ctx);
     setWindowTitle(QStringLiteral("Зубна формула"));
     auto* v = new QVBoxLayout(this);
     v->setSpacing(2);
@@ -132,11 +134,6 @@ void TKartFormulaForm::ClearFormula() {
 void TKartFormulaForm::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         close();
-        return;
-    }
-    if (event->key() == Qt::Key_F10) {
-        close();
-        EndProgram(m_ctx);
         return;
     }
     QWidget::keyPressEvent(event);

@@ -10,6 +10,7 @@
 
 #include "core/DateField.h"
 #include "patients/TFormulaDForm.h"
+#include "widgets/DialogButtons.h"
 
 namespace orvex {
 
@@ -41,15 +42,10 @@ TImageInfoForm::TImageInfoForm(Context& ctx, QWidget* parent) : QDialog(parent),
     dateRow->addWidget(ui.date);
     dateRow->addStretch(1);
     v->addLayout(dateRow);
-    auto* buttons = new QHBoxLayout;
-    ui.okButton = new QPushButton(QStringLiteral("OK"), this);
-    ui.cancelButton = new QPushButton(QStringLiteral("Відмінити"), this);
-    buttons->addStretch(1);
-    buttons->addWidget(ui.okButton);
-    buttons->addWidget(ui.cancelButton);
-    v->addLayout(buttons);
+    const DialogButtons buttons = AddDialogButtons(this, v, QStringLiteral("OK"));
+    ui.okButton = buttons.accept;
+    ui.cancelButton = buttons.cancel;
     connect(ui.okButton, &QPushButton::clicked, this, &TImageInfoForm::Confirm);
-    connect(ui.cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TImageInfoForm::Prepare(const QString& descript, const QDate& date) {

@@ -18,6 +18,7 @@
 #include "core/FileErrors.h"
 #include "core/Paths.h"
 #include "core/Prompt.h"
+#include "core/ServerLink.h"
 #include "core/db/RowSet.h"
 #include "core/db/RowSetModel.h"
 #include "patients/TKartForm.h"
@@ -30,7 +31,6 @@
 namespace orvex {
 namespace {
 
-const QString kLinkDown = QStringLiteral("Не можна змінювати дані, оскільки відсутній зв`язок із сервером.");
 const QString kPictures = QStringLiteral("Зображення (*.jpg *.jpeg *.bmp *.png *.gif);;Усі файли (*)");
 
 QPushButton* Button(const QString& text, QWidget* parent, const QString& hint = {}) {
@@ -322,14 +322,8 @@ void TPhotosForm::ShowPictureMenu(const QPoint& at) {
     menu.exec(ui.view->mapToGlobal(at));
 }
 
-bool TPhotosForm::RefusedOffline() {
-    if (!m_ctx.serverLinkDown) return false;
-    ShowWarning(kLinkDown);
-    return true;
-}
-
 void TPhotosForm::AddPhoto() {
-    if (RefusedOffline() || !m_ctx.windows.imageInfo) return;
+    if (RefuseWhileLinkDown(m_ctx) || !m_ctx.windows.imageInfo) return;
     const QString file = ChooseOpenFile(QStringLiteral("Додати фото зуба"), QString(), kPictures);
     if (file.isEmpty()) return;
     const auto info = m_ctx.windows.imageInfo->Ask(QString(), QDate::currentDate());
@@ -341,7 +335,7 @@ void TPhotosForm::AddPhoto() {
 
 void TPhotosForm::EditInfo() {
     if (!m_list->HasCurrent() || m_list->Int(QStringLiteral("photoid")) == -1) return;
-    if (RefusedOffline() || !m_ctx.windows.imageInfo) return;
+    if (RefuseWhileLinkDown(m_ctx) || !m_ctx.windows.imageInfo) return;
     const auto info = m_ctx.windows.imageInfo->Ask(m_list->Text(QStringLiteral("descript")),
                                                     m_list->Date(QStringLiteral("dat")));
     if (!info) return;
@@ -353,7 +347,7 @@ void TPhotosForm::EditInfo() {
 
 void TPhotosForm::DeletePhoto() {
     if (!m_list->HasCurrent() || m_list->Int(QStringLiteral("photoid")) == -1) return;
-    if (RefusedOffline()) return;
+    if (RefuseWhileLinkDown(m_ctx)) return;
     if (!AskYesNoWarning("Фотографія буде безповоротньо видалена!\n\rВи дійсно бажаєте видалити фотографію " +
                          m_list->Text(QStringLiteral("descript")) + " ?"))
         return;
@@ -374,7 +368,7 @@ void TPhotosForm::PortraitChanged() {
 }
 
 void TPhotosForm::NewPortrait() {
-    if (RefusedOffline()) return;
+    if (RefuseWhileLinkDown(m_ctx)) return;
     QString current;
     if (!Guarded([&] { current = PortraitOf(m_ctx.db, m_pid); })) return;
     if (!current.isEmpty() && !AskYesNo(QStringLiteral("Ви дійсно бажаєте ЗАМІНИТИ фотографію пацієнта ?"))) return;
@@ -396,7 +390,7 @@ void TPhotosForm::OfferPortraitShrink() {
 }
 
 void TPhotosForm::RemovePortrait() {
-    if (RefusedOffline()) return;
+    if (RefuseWhileLinkDown(m_ctx)) return;
     QString current;
     if (!Guarded([&] { current = PortraitOf(m_ctx.db, m_pid); })) return;
     if (current.isEmpty()) {

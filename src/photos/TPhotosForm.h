@@ -79,7 +79,6 @@ private:
     void UpdateButtons();
     void ChooseTool(int tool);
     void ShowPictureMenu(const QPoint& at);
-    bool RefusedOffline();
     void SetModified(bool modified);
     void Edited(const QImage& image);
     void PortraitChanged();  // the card file's list shows the new portrait

@@ -16,6 +16,7 @@
 #include "app/Windows.h"
 #include "core/Context.h"
 #include "core/Prompt.h"
+#include "core/ServerLink.h"
 #include "core/db/RowSet.h"
 #include "patients/TKartForm.h"
 #include "photos/PhotoStore.h"
@@ -23,11 +24,6 @@
 #include "photos/TPhotosForm.h"
 
 namespace orvex {
-namespace {
-
-const QString kLinkDown = QStringLiteral("Не можна змінювати дані, оскільки відсутній зв`язок із сервером.");
-
-}  // namespace
 
 TVideoForm::TVideoForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
     setWindowTitle(QStringLiteral("Зображення з відеоресурсу"));
@@ -102,12 +98,6 @@ QImage TVideoForm::Frame() const {
     return ui.picture->videoSink()->videoFrame().toImage();
 }
 
-bool TVideoForm::RefusedOffline() {
-    if (!m_ctx.serverLinkDown) return false;
-    ShowWarning(kLinkDown);
-    return true;
-}
-
 void TVideoForm::SaveToothPhoto() {
     // The picture is held while the description is asked, so the stored frame is the one seen.
     SaveToothPhoto(Frame());
@@ -118,7 +108,7 @@ void TVideoForm::SavePortrait() {
 }
 
 void TVideoForm::SaveToothPhoto(const QImage& frame) {
-    if (RefusedOffline() || !m_ctx.windows.imageInfo) return;
+    if (RefuseWhileLinkDown(m_ctx) || !m_ctx.windows.imageInfo) return;
     const auto info = m_ctx.windows.imageInfo->Ask(QString(), QDate::currentDate());
     if (!info) return;
     if (Guarded([&] { AddCapturedToothPhoto(m_ctx.db, m_pid, frame, info->descript, info->date); })) Stored();
@@ -126,7 +116,7 @@ void TVideoForm::SaveToothPhoto(const QImage& frame) {
 }
 
 void TVideoForm::SavePortrait(const QImage& frame) {
-    if (RefusedOffline()) return;
+    if (RefuseWhileLinkDown(m_ctx)) return;
     QString current;
     if (!Guarded([&] { current = PortraitOf(m_ctx.db, m_pid); })) return;
     if (!current.isEmpty() && !AskYesNo(QStringLiteral("Ви дійсно бажаєте ЗАМІНИТИ фотографію пацієнта ?"))) return;

@@ -47,7 +47,6 @@ public:
 
 private:
     void Stop();
-    bool RefusedOffline();
     void AfterPortrait();
     void Stored();  // a photo reached the database
 

@@ -263,6 +263,11 @@ bool IsRestorable(const QString& file) {
     return suffix == u"bkp" || suffix == u"bkf";
 }
 
+QString JournalNotReturnedText(const QString& kept, const QString& working) {
+    return QStringLiteral("Файл %1 не вдалося повернути на місце (%2). Поверніть його перед запуском Orvex.")
+        .arg(QDir::toNativeSeparators(kept), QDir::toNativeSeparators(working));
+}
+
 QString FreeSetAsideName(const QString& dataFolder) {
     const QString folder = dataFolder.endsWith(u'/') ? dataFolder : dataFolder + u'/';
     for (int n = 1;; ++n) {
@@ -359,12 +364,20 @@ RestoreResult RestoreDatabase(const QString& programFolder, const QString& backu
         // Nothing has replaced the working database yet: the swap is called off and the old file
         // stays where it was (its second name, if made, is kept).
         const QString working = data + kWorkingName;
+        QStringList goBack;
         for (const QString& suffix : kCompanions)
-            if (Exists(data + setAside + suffix) && !Exists(working + suffix))
-                Replace(data + setAside + suffix, working + suffix);
+            if (Exists(data + setAside + suffix) && !Exists(working + suffix)) goBack << suffix;
+        PassStep("restore: calling off");
+        // A journal that stays under the other name leaves the old database without it: the user
+        // is told where it lies, since Orvex must not open the database before it is back.
+        QStringList stranded;
+        for (const QString& suffix : goBack)
+            if (!Replace(data + setAside + suffix, working + suffix)) stranded << suffix;
         QFile::remove(data + kSwap);
         SyncFolder(data);
         RestoreResult r = Result(Outcome::Failed, kCannotRestore);
+        for (const QString& suffix : stranded)
+            r.message += u'\n' + JournalNotReturnedText(data + setAside + suffix, working + suffix);
         if (Exists(data + setAside)) r.setAside = data + setAside;
         return r;
     }

@@ -33,6 +33,10 @@ inline const QString kRestored = QStringLiteral("Відновлення дани
 inline const QString kCannotRestore = QStringLiteral(
     "Не можу відновити базу. Спробуйте перезавантажити комп`ютер і спробувати ще раз.");
 
+// Added to kCannotRestore when a restore that was called off could not put a journal file of the old
+// database back under its name.
+QString JournalNotReturnedText(const QString& kept, const QString& working);
+
 // Whether the file is a kind the restore takes: a daily copy or a full backup, in any letter case.
 bool IsRestorable(const QString& file);
 

@@ -1,5 +1,7 @@
 #include "reports/ReportItems.h"
 
+#include "core/db/Database.h"
+
 namespace orvex {
 
 QString ReportCodesSql() {
@@ -15,6 +17,14 @@ QString AddReportItemByHandSql(int vid, int code, double amount) {
         .arg(vid)
         .arg(code)
         .arg(QString::number(amount, 'g', 15));
+}
+
+Rows ReportCodes(Database& db) {
+    return db.Query(ReportCodesSql());
+}
+
+void AddReportItemByHand(Database& db, int vid, int code, double amount) {
+    db.Exec(AddReportItemByHandSql(vid, code, amount));
 }
 
 }  // namespace orvex

@@ -270,12 +270,7 @@ bool TF20DataForm::Generate() {
         const F20Data data = Fields();
         const F20Values values = CountForm20(m_ctx.db, ui.year->value(), doctor, data.hoursWorked);
         const QString path = Form20WorkbookPath();
-        try {
-            SaveXlsx(Form20Workbook(values, data, ui.year->value()), path);
-        } catch (const FileError& e) {
-            CurrentPrompter().ShowErrorWithDetails(kFailed, e.text());
-            return;
-        }
+        if (!Guarded(kFailed, [&] { SaveXlsx(Form20Workbook(values, data, ui.year->value()), path); })) return;
         ui.written->setText(WorkbookWrittenText(path));
         ui.written->show();
         if (!OpenWorkbook(path)) {

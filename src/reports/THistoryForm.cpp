@@ -11,7 +11,8 @@
 #include "core/Context.h"
 #include "core/DateField.h"
 #include "core/Prompt.h"
-#include "reports/TReportForm.h"
+#include "reports/ReportPreview.h"
+#include "reports/ReportSet.h"
 
 namespace orvex {
 
@@ -86,10 +87,8 @@ HistoryOptions THistoryForm::Options() const {
 }
 
 void THistoryForm::Preview() {
-    if (m_pid <= 0 || !m_ctx.windows.report) return;
-    ReportSet& reports = m_ctx.windows.report->reports();
-    reports.engine().SetDestination(ReportDestination::Preview);
-    Guarded([&] { reports.PrintHistory(m_pid, Options()); });
+    if (m_pid <= 0) return;
+    PreviewReport(m_ctx, [&](ReportSet& reports) { reports.PrintHistory(m_pid, Options()); });
 }
 
 }  // namespace orvex

@@ -14,6 +14,7 @@
 #include "core/Context.h"
 #include "core/DateField.h"
 #include "core/Fmt.h"
+#include "widgets/DialogButtons.h"
 
 namespace orvex {
 namespace {
@@ -65,21 +66,15 @@ TSetPeriodForm::TSetPeriodForm(Context& ctx, QWidget* parent) : QDialog(parent),
     v->addWidget(ui.dayBox);
     v->addStretch(1);
 
-    auto* buttons = new QHBoxLayout;
-    ui.okButton = new QPushButton(QStringLiteral("Ok"), this);
-    ui.cancelButton = new QPushButton(QStringLiteral("Відмінити"), this);
-    ui.okButton->setDefault(true);
-    buttons->addStretch(1);
-    buttons->addWidget(ui.okButton);
-    buttons->addWidget(ui.cancelButton);
-    v->addLayout(buttons);
+    const DialogButtons buttons = AddDialogButtons(this, v);
+    ui.okButton = buttons.accept;
+    ui.cancelButton = buttons.cancel;
 
     connect(ui.kind, &QComboBox::currentIndexChanged, this, &TSetPeriodForm::ApplyKind);
     connect(ui.from, &QDateEdit::dateChanged, this, &TSetPeriodForm::FromChanged);
     connect(ui.day, &QDateEdit::dateChanged, this, &TSetPeriodForm::FromChanged);
     connect(ui.to, &QDateEdit::dateChanged, this, &TSetPeriodForm::ToChanged);
     connect(ui.okButton, &QPushButton::clicked, this, &TSetPeriodForm::Confirm);
-    connect(ui.cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     ApplyKind();
 }
 

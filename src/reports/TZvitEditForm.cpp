@@ -68,7 +68,7 @@ TZvitEditForm::TZvitEditForm(Context& ctx, QWidget* parent) : QDialog(parent), m
 }
 
 void TZvitEditForm::LoadCodes() {
-    const Rows codes = m_ctx.db.Query(ReportCodesSql());
+    const Rows codes = ReportCodes(m_ctx.db);
     ui.codes->setRowCount(codes.Count());
     for (int r = 0; r < codes.Count(); ++r) {
         auto* name = new QTableWidgetItem(codes.Value(r, QStringLiteral("name")).toString());
@@ -114,7 +114,7 @@ void TZvitEditForm::AddItem() {
             if (!typed) return;
             amount = *typed;
         }
-        m_ctx.db.Exec(AddReportItemByHandSql(m_vid, code, amount));
+        AddReportItemByHand(m_ctx.db, m_vid, code, amount);
         ReopenItems();
     });
 }

@@ -136,12 +136,7 @@ bool Tf39Form::Export() {
         const Workbook book =
             Form039Workbook(table, period, Form039HeaderFromSettings(name, Form039PeriodText(kind, year, which)));
         const QString path = Form039WorkbookPath();
-        try {
-            SaveXlsx(book, path);
-        } catch (const FileError& e) {
-            CurrentPrompter().ShowErrorWithDetails(kFailed, e.text());
-            return;
-        }
+        if (!Guarded(kFailed, [&] { SaveXlsx(book, path); })) return;
         SetProgress(100);
         ui.written->setText(WorkbookWrittenText(path));
         ui.written->show();

@@ -4,6 +4,7 @@
 #include "core/Network.h"
 #include "core/PracticeSettings.h"
 #include "core/Prompt.h"
+#include "core/ServerLink.h"
 #include "core/db/Database.h"
 #include "core/db/DateNumber.h"
 #include "patients/Registration.h"
@@ -115,6 +116,10 @@ QString AppointmentListSql(int pid) {
     return QStringLiteral("SELECT napr.*\nFROM napr\nWHERE\nnapr.npid=%1\nORDER BY napr.nid DESC;").arg(pid);
 }
 
+Rows AppointmentList(Database& db, int pid) {
+    return db.Query(AppointmentListSql(pid));
+}
+
 QString AppointmentTimeText(const QVariant& ont) {
     const QString text = DateTimeText(ont);
     const qsizetype blank = text.indexOf(u' ');
@@ -122,10 +127,7 @@ QString AppointmentTimeText(const QVariant& ont) {
 }
 
 bool CancelListedAppointment(const AppointmentDesk& desk, const QString& name, qint64 nid, const QDate& day) {
-    if (desk.serverLinkDown) {
-        ShowWarning(QStringLiteral("Не можна змінювати дані, оскільки відсутній зв`язок із сервером."));
-        return false;
-    }
+    if (RefuseWhileLinkDown(desk.serverLinkDown)) return false;
     if (!AskYesNo(QStringLiteral("Відмінити назначення пацієнта \"") + name + QStringLiteral("\" на ") +
                   LongDate(day) + QStringLiteral(" ?")))
         return false;

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/CurrentUser.h"
+#include "core/db/Rows.h"
 
 namespace orvex {
 
@@ -52,6 +53,7 @@ bool CancelAllAppointments(const AppointmentDesk& desk, const QString& name, qin
 
 // The patient's appointment list, newest booking first.
 QString AppointmentListSql(int pid);
+Rows AppointmentList(Database& db, int pid);
 // The list's time column: the stored time without any date part ("9:30:00").
 QString AppointmentTimeText(const QVariant& ont);
 // Cancelling from the patient's appointment list: the question names the day. Sends "nznrefresh"

@@ -289,12 +289,7 @@ void DayGridPanel::MoveSelected() {
 void DayGridPanel::OpenBookingPanel(int row) {
     if (m_booking || row < 0 || row >= ui.grid->rowCount()) return;
     QStringList names;
-    const bool loaded = Guarded([&] {
-        const Rows rows = m_ctx.db.Query(
-            PatientListSql(m_ctx.user, QStringLiteral("pac.pname"), QStringLiteral("pac.arch<>1")));
-        names.reserve(rows.Count());
-        for (int r = 0; r < rows.Count(); ++r) names.append(rows.Value(r, 0).toString());
-    });
+    const bool loaded = Guarded([&] { names = BookableNames(m_ctx.db, m_ctx.user); });
     if (!loaded) return;
     m_booking = true;
     m_bookingRow = row;

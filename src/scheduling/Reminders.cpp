@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "core/Fmt.h"
+#include "core/db/Database.h"
 
 namespace orvex {
 
@@ -72,6 +73,22 @@ QString MarkReminderSql(qint64 nagid, bool done) {
 
 QString DeleteReminderSql(qint64 nagid) {
     return QStringLiteral("DELETE FROM nagad WHERE nagad.nagid=%1").arg(nagid);
+}
+
+Rows ReminderList(Database& db, const QDate& day, ReminderPeriod period, std::optional<int> doctor, bool showDone) {
+    return db.Query(ReminderListSql(day, period, doctor, showDone));
+}
+
+void AddReminder(Database& db, int pid, const QString& text, const QDate& day, int uid) {
+    db.Exec(AddReminderSql(pid, text, day, uid));
+}
+
+void MarkReminder(Database& db, qint64 nagid, bool done) {
+    db.Exec(MarkReminderSql(nagid, done));
+}
+
+void DeleteReminder(Database& db, qint64 nagid) {
+    db.Exec(DeleteReminderSql(nagid));
 }
 
 }  // namespace orvex

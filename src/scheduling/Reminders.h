@@ -5,7 +5,11 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/db/Rows.h"
+
 namespace orvex {
+
+class Database;
 
 // The statements of the reminder window and of the new-reminder dialog.
 
@@ -29,5 +33,11 @@ std::optional<QDate> PresetDueDay(int preset, const QDate& today);
 QString AddReminderSql(int pid, const QString& text, const QDate& day, int uid);
 QString MarkReminderSql(qint64 nagid, bool done);
 QString DeleteReminderSql(qint64 nagid);
+
+// The same statements run on the database, as the reminder windows call them.
+Rows ReminderList(Database& db, const QDate& day, ReminderPeriod period, std::optional<int> doctor, bool showDone);
+void AddReminder(Database& db, int pid, const QString& text, const QDate& day, int uid);
+void MarkReminder(Database& db, qint64 nagid, bool done);
+void DeleteReminder(Database& db, qint64 nagid);
 
 }  // namespace orvex

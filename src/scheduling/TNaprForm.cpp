@@ -82,7 +82,7 @@ void TNaprForm::Refresh() {
         return;
     }
     ui.patient->setText(m_ctx.patient.Text(QStringLiteral("pname")));
-    if (!Guarded([this] { m_rows = m_ctx.db.Query(AppointmentListSql(m_ctx.patient.pid())); })) return;
+    if (!Guarded([this] { m_rows = AppointmentList(m_ctx.db, m_ctx.patient.pid()); })) return;
     ui.count->setText(QString::number(m_rows.Count()));
     ui.list->setRowCount(m_rows.Count());
     for (int r = 0; r < m_rows.Count(); ++r) {

@@ -14,6 +14,7 @@
 #include "core/Prompt.h"
 #include "patients/TFindForm.h"
 #include "scheduling/Reminders.h"
+#include "widgets/DialogButtons.h"
 
 namespace orvex {
 
@@ -47,18 +48,12 @@ TNewNagadForm::TNewNagadForm(Context& ctx, QWidget* parent) : QDialog(parent), m
     form->setColumnStretch(2, 1);
     v->addLayout(form);
     v->addStretch(1);
-    auto* buttons = new QHBoxLayout;
-    ui.add = new QPushButton(QStringLiteral("Додати"), this);
-    ui.cancel = new QPushButton(QStringLiteral("Відмінити"), this);
-    ui.add->setDefault(true);
-    buttons->addStretch(1);
-    buttons->addWidget(ui.add);
-    buttons->addWidget(ui.cancel);
-    v->addLayout(buttons);
+    const DialogButtons buttons = AddDialogButtons(this, v, QStringLiteral("Додати"));
+    ui.add = buttons.accept;
+    ui.cancel = buttons.cancel;
 
     connect(ui.search, &QPushButton::clicked, this, &TNewNagadForm::ChoosePatient);
     connect(ui.add, &QPushButton::clicked, this, &TNewNagadForm::Add);
-    connect(ui.cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui.patient, &QLineEdit::textChanged, this, &TNewNagadForm::UpdateAdd);
     connect(ui.preset, &QComboBox::activated, this, [this](int preset) {
         if (const std::optional<QDate> due = PresetDueDay(preset, QDate::currentDate())) {
@@ -115,7 +110,7 @@ void TNewNagadForm::Add() {
         ui.text->setFocus();
         return;
     }
-    if (!Guarded([&] { m_ctx.db.Exec(AddReminderSql(m_pid, text, ui.due->date(), uid)); })) return;
+    if (!Guarded([&] { orvex::AddReminder(m_ctx.db, m_pid, text, ui.due->date(), uid); })) return;
     m_ctx.network->SendNotification(kReminderRefresh);
     // The other workstations learn of it from "nagad"; this one's reminder button is lit at once.
     Q_EMIT m_ctx.notifications.reminderRefresh();

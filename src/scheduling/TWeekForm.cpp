@@ -30,7 +30,7 @@
 #include "patients/PatientList.h"
 #include "patients/TFindForm.h"
 #include "reports/ReportSet.h"
-#include "reports/TReportForm.h"
+#include "reports/ReportPreview.h"
 #include "scheduling/BookingFields.h"
 #include "scheduling/Desk.h"
 #include "scheduling/NameDropDown.h"
@@ -469,10 +469,7 @@ void TWeekForm::Draw() {
 
 // "Друк графіку": the week's rows as loaded and drawn, not read again.
 void TWeekForm::PrintShown() {
-    if (!m_ctx.windows.report) return;
-    ReportSet& reports = m_ctx.windows.report->reports();
-    reports.engine().SetDestination(ReportDestination::Preview);
-    Guarded([&] {
+    PreviewReport(m_ctx, [&](ReportSet& reports) {
         QStringList headings;
         for (int d = 0; d < 7; ++d) headings.append(WeekDateHeading(m_weekStart.addDays(d)));
         reports.PrintWeek(m_rows, SelectedDoctor(), ui.doctor->currentText(), headings, QDateTime::currentDateTime());
@@ -545,11 +542,7 @@ void TWeekForm::OpenMinutePanel(bool withModeName) {
     if (m_panelOpen || row < 0 || column < 0 || row >= m_rows.size()) return;
     QStringList names;
     if (!withModeName) {
-        const bool loaded = Guarded([&] {
-            const Rows rows = m_ctx.db.Query(
-                PatientListSql(m_ctx.user, QStringLiteral("pac.pname"), QStringLiteral("pac.arch<>1")));
-            for (int r = 0; r < rows.Count(); ++r) names.append(rows.Value(r, 0).toString());
-        });
+        const bool loaded = Guarded([&] { names = BookableNames(m_ctx.db, m_ctx.user); });
         if (!loaded) return;
     }
     m_panelOpen = true;

@@ -141,8 +141,7 @@ void TnagadForm::Reload() {
     if (position > 0) doctor = m_ctx.logins.UserNumberAt(position);
     // Without the right to all doctors the list is the user's own, whatever the selector says.
     if (!m_ctx.user.rights.allreg) doctor = m_ctx.user.number;
-    m_rows = m_ctx.db.Query(
-        ReminderListSql(day(), ReminderPeriod(ui.period->currentIndex()), doctor, ui.showDone->isChecked()));
+    m_rows = ReminderList(m_ctx.db, day(), ReminderPeriod(ui.period->currentIndex()), doctor, ui.showDone->isChecked());
     ui.list->setRowCount(m_rows.Count());
     for (int r = 0; r < m_rows.Count(); ++r) {
         const bool done = m_rows.Value(r, QStringLiteral("done")).toBool();
@@ -194,7 +193,7 @@ void TnagadForm::MarkDone(bool done) {
     const qint64 nagid = NagidAt(ui.list->currentRow());
     if (nagid < 0) return;
     Guarded([&] {
-        m_ctx.db.Exec(MarkReminderSql(nagid, done));
+        MarkReminder(m_ctx.db, nagid, done);
         m_ctx.network->SendNotification(kReminderRefresh);
         Reload();
         Locate(nagid);
@@ -205,7 +204,7 @@ void TnagadForm::DeleteCurrent() {
     const qint64 nagid = NagidAt(ui.list->currentRow());
     if (nagid < 0 || !AskYesNo(QStringLiteral("Видалити нагадування ?"))) return;
     Guarded([&] {
-        m_ctx.db.Exec(DeleteReminderSql(nagid));
+        DeleteReminder(m_ctx.db, nagid);
         m_ctx.network->SendNotification(kReminderRefresh);
         Reload();
     });

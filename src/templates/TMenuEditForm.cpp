@@ -2,7 +2,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +14,7 @@
 #include "core/Paths.h"
 #include "core/Prompt.h"
 #include "templates/QuickMenus.h"
+#include "widgets/WindowKeys.h"
 
 namespace orvex {
 
@@ -23,6 +23,7 @@ constexpr int kPhraseLength = 255;
 }
 
 TMenuEditForm::TMenuEditForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
+    AddEndProgramKey(this, ctx);
     setWindowTitle(QStringLiteral("Редактор контекстних (вспливаючих) меню"));
     resize(720, 420);
     auto* h = new QHBoxLayout(this);
@@ -150,15 +151,6 @@ bool TMenuEditForm::Save() {
     m_ctx.network->SendNotification(kMenuRefresh);
     accept();
     return true;
-}
-
-void TMenuEditForm::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F10) {
-        reject();
-        EndProgram(m_ctx);
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 }  // namespace orvex

@@ -40,9 +40,6 @@ public:
         QPushButton* cancelButton = nullptr;
     } ui;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void Open();
     void ShowPhrases(int selected);

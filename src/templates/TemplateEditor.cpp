@@ -5,7 +5,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -19,6 +18,7 @@
 #include "core/Network.h"
 #include "core/Paths.h"
 #include "core/Prompt.h"
+#include "widgets/WindowKeys.h"
 
 namespace orvex {
 
@@ -47,6 +47,7 @@ QPushButton* Button(const QString& text, QWidget* parent) {
 }  // namespace
 
 TemplateEditor::TemplateEditor(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
+    AddEndProgramKey(this, ctx);
     resize(860, 560);
     auto* h = new QHBoxLayout(this);
 
@@ -350,15 +351,6 @@ void TemplateEditor::ShowMenu(const QPoint& at) {
     menu.addAction(QStringLiteral("Редагувати"), this, &TemplateEditor::EditCaption)->setEnabled(m_current);
     menu.addAction(QStringLiteral("Видалити"), this, &TemplateEditor::Remove)->setEnabled(m_tree.CanRemove(m_current));
     menu.exec(base.TV1->viewport()->mapToGlobal(at));
-}
-
-void TemplateEditor::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F10) {
-        reject();
-        EndProgram(m_ctx);
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TemplateEditor::hideEvent(QHideEvent* event) {

@@ -92,7 +92,6 @@ protected:
     void Load();
     Context& m_ctx;
 
-    void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:

@@ -10,6 +10,7 @@
 #include "core/Context.h"
 #include "core/Prompt.h"
 #include "users/TLoginForm.h"
+#include "widgets/DialogButtons.h"
 
 namespace orvex {
 
@@ -20,16 +21,8 @@ TDocSelForm::TDocSelForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx
     ui.doctors = new QComboBox(this);
     ui.doctors->setMinimumWidth(260);
     v->addWidget(ui.doctors);
-    auto* buttons = new QHBoxLayout;
-    ui.selectButton = new QPushButton(QStringLiteral("Вибрати"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Відмінити"), this);
-    ui.selectButton->setDefault(true);
+    ui.selectButton = AddDialogButtons(this, v, QStringLiteral("Вибрати")).accept;
     connect(ui.selectButton, &QPushButton::clicked, this, &TDocSelForm::Select);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addStretch(1);
-    buttons->addWidget(ui.selectButton);
-    buttons->addWidget(cancel);
-    v->addLayout(buttons);
 }
 
 void TDocSelForm::Prepare() {

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/Prompt.h"
+#include "widgets/DialogButtons.h"
 
 namespace orvex {
 
@@ -33,16 +34,8 @@ TPassForm::TPassForm(QWidget* parent) : QDialog(parent) {
     grid->addWidget(ui.confirmPassword, 2, 1);
     v->addLayout(grid);
 
-    auto* buttons = new QHBoxLayout;
-    auto* confirm = new QPushButton(QStringLiteral("Підтвердити"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Відмінити"), this);
-    confirm->setDefault(true);
-    connect(confirm, &QPushButton::clicked, this, &TPassForm::Confirm);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addStretch(1);
-    buttons->addWidget(confirm);
-    buttons->addWidget(cancel);
-    v->addLayout(buttons);
+    connect(AddDialogButtons(this, v, QStringLiteral("Підтвердити")).accept, &QPushButton::clicked, this,
+            &TPassForm::Confirm);
 }
 
 void TPassForm::Prepare(bool askOld) {

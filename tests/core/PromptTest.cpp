@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+
 #include "core/Prompt.h"
 #include "core/ScriptedPrompter.h"
+#include "core/ServerLink.h"
 
 namespace orvex {
 namespace {
@@ -28,6 +32,46 @@ TEST(PromptTest, ScriptedPrompterRecordsAndAnswersInOrder) {
     EXPECT_EQ(prompts.Texts(ScriptedPrompter::Kind::Warning), QStringList({"Увага"}));
     EXPECT_EQ(prompts.Unexpected(), 0);
     EXPECT_EQ(prompts.Unused(), 0);
+    InstallPrompter(nullptr);
+}
+
+TEST(PromptTest, ActionWithAHeadlineShowsItsErrorsUnderIt) {
+    ScriptedPrompter prompts;
+    InstallPrompter(&prompts);
+    const QString headline = QStringLiteral("Резервну копію не створено");
+    const struct {
+        std::function<void()> action;
+        const char* details;  // nullptr: the action runs through
+    } cases[] = {
+        {[] {}, nullptr},
+        {[] { throw FileError(QStringLiteral("disk full")); }, "disk full"},
+        {[] { throw DbError(QStringLiteral("database is locked"), QStringLiteral("База зайнята")); },
+         "База зайнята\ndatabase is locked"},
+        {[] { throw std::bad_alloc(); }, "std::bad_alloc"},
+    };
+    for (const auto& c : cases) {
+        prompts.Clear();
+        EXPECT_EQ(Guarded(headline, c.action), c.details == nullptr);
+        if (!c.details) {
+            EXPECT_TRUE(prompts.shown().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(prompts.shown().size(), 1);
+        EXPECT_EQ(prompts.shown()[0].kind, ScriptedPrompter::Kind::Error);
+        EXPECT_EQ(prompts.shown()[0].text, headline);
+        EXPECT_EQ(prompts.shown()[0].details, QString::fromUtf8(c.details));
+    }
+    InstallPrompter(nullptr);
+}
+
+TEST(PromptTest, ChangesAreRefusedOnlyWhileTheServerLinkIsDown) {
+    ScriptedPrompter prompts;
+    InstallPrompter(&prompts);
+    EXPECT_FALSE(RefuseWhileLinkDown(false));
+    EXPECT_TRUE(prompts.shown().isEmpty());
+    EXPECT_TRUE(RefuseWhileLinkDown(true));
+    EXPECT_EQ(prompts.Texts(ScriptedPrompter::Kind::Warning),
+              QStringList{"Не можна змінювати дані, оскільки відсутній зв`язок із сервером."});
     InstallPrompter(nullptr);
 }
 

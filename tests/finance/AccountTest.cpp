@@ -23,7 +23,7 @@ protected:
         db.Exec(QStringLiteral("INSERT INTO vidv(pid,vdate,sum) VALUES(1,%1,%2)")
                     .arg(SqlDate(QDate(2007, 4, 2)), SqlMoney(Uah(sum))));
     }
-    AccountTotals Totals() { return SumPayments(db.Query(PaymentListSql(1)), AccountCost(db, 1)); }
+    AccountTotals Totals() { return SumPayments(PaymentList(db, 1), AccountCost(db, 1)); }
     Database db;
 };
 
@@ -48,7 +48,7 @@ TEST_F(AccountTest, CostLessPaymentsAndDiscountIsOwedInRed) {
     EXPECT_EQ(t.Colour(), BalanceColour::Red);
 
     // Newest first, as the account lists them and the print reads them.
-    const Rows list = db.Query(PaymentListSql(1));
+    const Rows list = PaymentList(db, 1);
     ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(list.columns, (QStringList{"payid", "pid", "pcnt", "znyzhka", "pdat"}));
     EXPECT_DOUBLE_EQ(list.Value(0, "pcnt").toDouble(), 100);

@@ -1,3 +1,5 @@
+#include <QProcess>
+
 #include "InstallerFixture.h"
 #include "installer/Package.h"
 
@@ -17,6 +19,33 @@ TEST(InstalledNameTest, UnderscoreBecomesUkrainianIExceptInBackupNames) {
     };
     for (const auto& [packed, installed] : cases)
         EXPECT_EQ(InstalledName(packed), installed) << packed.toStdString();
+}
+
+// The build's packer: a stamp of its inputs that cannot be written fails the build, and no stamp is left
+// that could later pass an outdated package as current.
+TEST_F(InstallerTest, PackerFailsWhenItsStampCannotBeWritten) {
+    WriteFile(Path("stage/Orvex"), "program");
+    QDir().mkpath(Path("image/config"));
+    WriteFile(Path("image/config/net.opt"), "NET=0");
+    QDir().mkpath(Path("icons"));
+    WriteFile(Path("README.md"), "# Orvex");
+    const auto pack = [&](QString* errors) {
+        QProcess p;
+        p.start(QStringLiteral(ORVEX_MKPAK), {Path("out/inst.pak"), Path("stage"), Path("image"),
+                                              Path("README.md"), Path("icons")});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        if (errors) *errors = QString::fromUtf8(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    ASSERT_EQ(pack(nullptr), 0);
+    ASSERT_TRUE(QFileInfo::exists(Path("out/inst.pak.inputs")));
+
+    WriteFile(Path("stage/Orvex"), "program, built again");
+    ASSERT_TRUE(QFile::remove(Path("out/inst.pak.inputs")));
+    QDir().mkpath(Path("out/inst.pak.inputs/in-the-way"));  // the stamp's name taken by a folder
+    QString errors;
+    EXPECT_EQ(pack(&errors), 1);
+    EXPECT_TRUE(errors.contains("cannot write " + Path("out/inst.pak.inputs"))) << errors.toStdString();
 }
 
 TEST_F(InstallerTest, FreshFolderGetsEveryFileWithoutAQuestion) {

@@ -22,6 +22,20 @@ TEST_F(InstallerTest, ClearedBoxesWriteNoShortcutsButTheUninstaller) {
     EXPECT_TRUE(QFileInfo(InTarget("Uninstall")).isExecutable());
 }
 
+TEST_F(InstallerTest, UninstallerThatCannotBePutInPlaceFailsTheInstallation) {
+    // A folder named Uninstall: the copy is made, but cannot take the uninstaller's name.
+    QDir().mkpath(InTarget("Uninstall/keep"));
+    WriteFile(Path("Install"), "installer program");
+    try {
+        WriteUninstaller(Target(), Path("Install"), {"Orvex"});
+        FAIL() << "no error";
+    } catch (const InstallError& e) {
+        EXPECT_EQ(e.text, "Не вдається записати файл " + InTarget("Uninstall"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(InTarget("Uninstall.part")));
+    EXPECT_FALSE(QFileInfo::exists(InTarget("uninstall.lst")));
+}
+
 TEST_F(InstallerTest, MenuAndDesktopEntriesStartTheInstalledPrograms) {
     QDir().mkpath(Target());
     WriteShortcuts(Target(), QStringLiteral("8.0"), true, true, Folders());

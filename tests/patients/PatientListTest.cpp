@@ -72,6 +72,22 @@ TEST_F(PatientListGroups, GroupOfAPatientByNameOrNumber) {
             << c.column << " " << c.value.toString().toStdString();
 }
 
+TEST_F(PatientListGroups, BookingOffersTheUsersPatientsOutsideTheArchiveByName) {
+    Database db;
+    db.Open(Path("data/data.base"));
+    for (const char* row : {"1,'Ярош Олег',0,7", "2,'Бойко Марія',0,7", "3,'Коваль Петро',1,7",
+                            "4,'Ґудзь Анна',3,7", "5,'Антонюк Іра',0,8", "6,'Архівна Ніна',1,8"})
+        db.ExecNative(QStringLiteral("INSERT INTO pac(pid,pname,arch,uid) VALUES(") + QString::fromUtf8(row) +
+                      u')');
+    CurrentUser doctor;
+    doctor.number = 7;
+    CurrentUser all = doctor;
+    all.rights.allreg = true;
+    // Ґ sorts after Г, not after Я: the names come in Ukrainian order.
+    EXPECT_EQ(BookableNames(db, doctor), (QStringList{"Бойко Марія", "Ґудзь Анна", "Ярош Олег"}));
+    EXPECT_EQ(BookableNames(db, all), (QStringList{"Антонюк Іра", "Бойко Марія", "Ґудзь Анна", "Ярош Олег"}));
+}
+
 TEST(PatientListTest, AgeIsWholeYearsByTheCalendar) {
     const QDate today(2024, 3, 5);
     EXPECT_EQ(AgeText(QDate(2023, 3, 5), today), "1");  // the birthday itself

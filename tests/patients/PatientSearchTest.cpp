@@ -41,7 +41,7 @@ protected:
     }
 
     QList<int> Found(int place, const QString& text, const QString& doctor = {}) {
-        const Rows rows = db.Query(PatientSearchSql(place, text, doctor));
+        const Rows rows = PatientSearch(db, place, text, doctor);
         QList<int> pids;
         for (int r = 0; r < rows.Count(); ++r) pids << rows.Value(r, "pid").toInt();
         return pids;
@@ -110,26 +110,26 @@ TEST_F(PatientSearchTest, ResultRows) {
     // The general group is listed once whatever the number of user groups, and also without any.
     for (const bool withGroups : {true, false}) {
         if (!withGroups) db.Exec("DELETE FROM groups");
-        const Rows rows = db.Query(PatientSearchSql(kSearchName, "Іваненко", {}));
+        const Rows rows = PatientSearch(db, kSearchName, "Іваненко", {});
         ASSERT_EQ(rows.Count(), 1);
         EXPECT_EQ(rows.Value(0, "gname").toString(), "Загальна");
         EXPECT_EQ(rows.Value(0, "uname").toString(), "Коваленко Олег");
         EXPECT_EQ(rows.Value(0, "uid").toInt(), 1);
         EXPECT_EQ(rows.Value(0, "arch").toString(), "0");
     }
-    const Rows archived = db.Query(PatientSearchSql(kSearchName, "Петренко", {}));
+    const Rows archived = PatientSearch(db, kSearchName, "Петренко", {});
     ASSERT_EQ(archived.Count(), 1);
     EXPECT_EQ(archived.Value(0, "gname").toString(), "Архів");
     EXPECT_EQ(archived.Value(0, "arch").toString(), "1");
 
-    const Rows visits = db.Query(PatientSearchSql(kSearchTreatment, "пломб", {}));
+    const Rows visits = PatientSearch(db, kSearchTreatment, "пломб", {});
     ASSERT_EQ(visits.Count(), 3);
     QList<QDate> days;
     for (int r = 0; r < visits.Count(); ++r) days << DateOfNumber(visits.Value(r, "inf").toDouble());
     EXPECT_TRUE(days.contains(QDate(2007, 4, 2)) && days.contains(QDate(2007, 4, 9)));
     EXPECT_EQ(days.last(), QDate(2007, 5, 1));
 
-    const Rows plan = db.Query(PatientSearchSql(kSearchPlan, "46", {}));
+    const Rows plan = PatientSearch(db, kSearchPlan, "46", {});
     ASSERT_EQ(plan.Count(), 1);
     EXPECT_EQ(plan.Value(0, "inf").toString(), "Коронка 46");
     EXPECT_EQ(plan.Value(0, "gname").toString(), "Архів");

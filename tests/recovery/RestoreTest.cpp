@@ -60,6 +60,50 @@ TEST_F(RecoveryTest, HotJournalTravelsWithTheDamagedDatabase) {
     EXPECT_EQ(PatientIn(Path("data/data.base")), QStringLiteral("Резервна"));
 }
 
+// A swap that fails after the journal went aside is called off; a journal that then cannot go back
+// is reported with where it lies, never passed over as a plain failure.
+TEST_F(RecoveryTest, JournalThatCannotGoBackWhenTheSwapIsCalledOffIsReported) {
+    WriteFile(Path("data/data.base-journal"), "journal of the damaged file");
+    const QByteArray working = ReadFile(Path("data/data.base"));
+    static QString data;
+    data = Path("data/");
+    g_stepHook = [](const char* step) {
+        const QString name = QString::fromLatin1(step);
+        if (name == u"restore: ready to swap") {
+            // The checked copy cannot take the working name: a folder stands in its place.
+            QFile::remove(data + "data.base.restoring");
+            QDir().mkpath(data + "data.base.restoring/in-the-way");
+        } else if (name == u"restore: calling off") {
+            // ...nor can the journal go back: it is gone from under its other name.
+            QFile::rename(data + "data.bas1-journal", data + "../journal-elsewhere");
+        }
+    };
+    const RestoreResult r = RestoreDatabase(Folder(), Path("bkp/20260401.bkp"));
+    g_stepHook = nullptr;
+
+    EXPECT_EQ(r.outcome, Outcome::Failed);
+    EXPECT_EQ(r.message, kCannotRestore + u'\n' +
+                             JournalNotReturnedText(Path("data/data.bas1-journal"), Path("data/data.base-journal")));
+    EXPECT_EQ(ReadFile(Path("data/data.base")), working);
+    EXPECT_FALSE(QFileInfo::exists(Path("data/data.base.swap")));
+
+    // Without the fault the journal goes back and the failure is the plain one.
+    QDir(Path("data/data.base.restoring")).removeRecursively();
+    QFile::rename(Path("journal-elsewhere"), Path("data/data.base-journal"));
+    QFile::remove(Path("data/data.bas1"));
+    g_stepHook = [](const char* step) {
+        if (QString::fromLatin1(step) == u"restore: ready to swap") {
+            QFile::remove(data + "data.base.restoring");
+            QDir().mkpath(data + "data.base.restoring/in-the-way");
+        }
+    };
+    const RestoreResult plain = RestoreDatabase(Folder(), Path("bkp/20260401.bkp"));
+    g_stepHook = nullptr;
+    EXPECT_EQ(plain.outcome, Outcome::Failed);
+    EXPECT_EQ(plain.message, kCannotRestore);
+    EXPECT_EQ(ReadFile(Path("data/data.base-journal")), "journal of the damaged file");
+}
+
 TEST_F(RecoveryTest, NothingChangesOutsideAProgramFolderOrWithoutADatabase) {
     // no data.base: the set-aside fails, no copy is made
     QFile::remove(Path("data/data.base"));

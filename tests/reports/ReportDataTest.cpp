@@ -289,5 +289,18 @@ TEST(ReportItems, CodesAskingForLabourUnits) {
     EXPECT_EQ(AddReportItemByHandSql(12, 43, 1.5), "INSERT INTO zvit(vid,fid,cnt) VALUES(12,43,1.5)");
 }
 
+TEST_F(ReportsTest, ReportCodesByCodeAndItemsAddedByHand) {
+    const Rows codes = ReportCodes(db);
+    ASSERT_GT(codes.Count(), 1);
+    for (int r = 1; r < codes.Count(); ++r)
+        EXPECT_LT(codes.Value(r - 1, "id").toInt(), codes.Value(r, "id").toInt()) << r;
+    const int before = db.Query(QStringLiteral("SELECT * FROM zvit WHERE vid=1")).Count();
+    AddReportItemByHand(db, 1, 43, 1.5);
+    const Rows items = db.Query(QStringLiteral("SELECT fid, cnt FROM zvit WHERE vid=1 ORDER BY zid DESC"));
+    ASSERT_EQ(items.Count(), before + 1);
+    EXPECT_EQ(items.Value(0, "fid").toInt(), 43);
+    EXPECT_DOUBLE_EQ(items.Value(0, "cnt").toDouble(), 1.5);
+}
+
 }  // namespace
 }  // namespace orvex

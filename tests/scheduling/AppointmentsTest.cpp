@@ -255,24 +255,24 @@ TEST_F(AppointmentsTest, ThePatientsAppointmentList) {
     const qint64 second = Appoint(1, 1, kDay.addDays(-1), QTime(9, 30));
     Appoint(2, 2, kDay, QTime(9, 0));
     db.Exec(QStringLiteral("UPDATE napr SET ont=45000.5 WHERE nid=%1").arg(first));  // a time with a date
-    const Rows rows = db.Query(AppointmentListSql(1));
+    const Rows rows = AppointmentList(db, 1);
     ASSERT_EQ(rows.Count(), 2);
     EXPECT_EQ(rows.Value(0, "nid").toLongLong(), second);  // newest booking first
     EXPECT_EQ(AppointmentTimeText(rows.Value(0, "ont")), "9:30:00");
     EXPECT_EQ(AppointmentTimeText(rows.Value(1, "ont")), "12:00:00");
-    EXPECT_EQ(db.Query(AppointmentListSql(3)).Count(), 0);
+    EXPECT_EQ(AppointmentList(db, 3).Count(), 0);
 
     // Cancelling from the list names the day and tells the other workstations.
     prompts.AnswerNo();
     EXPECT_FALSE(CancelListedAppointment(Desk(), "Іваненко Іван", first, kDay));
     prompts.AnswerYes();
     EXPECT_TRUE(CancelListedAppointment(Desk(), "Іваненко Іван", first, kDay));
-    EXPECT_EQ(db.Query(AppointmentListSql(1)).Count(), 1);
+    EXPECT_EQ(AppointmentList(db, 1).Count(), 1);
     EXPECT_EQ(network.sent, QStringList{"nznrefresh"});
     AppointmentDesk offline = Desk();
     offline.serverLinkDown = true;
     EXPECT_FALSE(CancelListedAppointment(offline, "Іваненко Іван", second, kDay));
-    EXPECT_EQ(db.Query(AppointmentListSql(1)).Count(), 1);
+    EXPECT_EQ(AppointmentList(db, 1).Count(), 1);
     const QString question = "Відмінити назначення пацієнта \"Іваненко Іван\" на 5 березня 2024р. ?";
     EXPECT_EQ(prompts.Texts(),
               (QStringList{question, question,

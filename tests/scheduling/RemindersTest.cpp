@@ -41,11 +41,11 @@ protected:
         Add(2, "i", QDate(2023, 12, 31), true, 2);   // 9 done
     }
     void Add(int pid, const QString& text, const QDate& day, bool done, int uid) {
-        db.Exec(AddReminderSql(pid, text, day, uid));
-        if (done) db.Exec(MarkReminderSql(db.LastInsertId(), true));
+        AddReminder(db, pid, text, day, uid);
+        if (done) MarkReminder(db, db.LastInsertId(), true);
     }
     QList<int> Listed(const QDate& day, ReminderPeriod period, std::optional<int> doctor, bool showDone) {
-        const Rows rows = db.Query(ReminderListSql(day, period, doctor, showDone));
+        const Rows rows = ReminderList(db, day, period, doctor, showDone);
         QList<int> ids;
         for (int r = 0; r < rows.Count(); ++r) ids << rows.Value(r, "nagid").toInt();
         return ids;
@@ -96,7 +96,7 @@ TEST_F(RemindersDbTest, RowsWithAndWithoutAPatient) {
 TEST_F(RemindersDbTest, TypedTextIsStoredAsTyped) {
     for (const QString& text : {QStringLiteral("Передзвонити \"Кум\" о 10"), QStringLiteral("it's 100%_\\"),
                                 QStringLiteral("\"); DELETE FROM nagad; --")}) {
-        db.Exec(AddReminderSql(1, text, QDate(2030, 1, 1), 1));
+        AddReminder(db, 1, text, QDate(2030, 1, 1), 1);
         const qint64 id = db.LastInsertId();
         EXPECT_EQ(db.Query(QStringLiteral("SELECT txt FROM nagad WHERE nagid=%1").arg(id))
                       .Value(0, "txt")
@@ -107,12 +107,12 @@ TEST_F(RemindersDbTest, TypedTextIsStoredAsTyped) {
 }
 
 TEST_F(RemindersDbTest, MarkingAndDeleting) {
-    db.Exec(MarkReminderSql(1, true));
+    MarkReminder(db, 1, true);
     EXPECT_EQ(Listed(QDate(2024, 3, 1), ReminderPeriod::Day, {}, false), QList<int>{});
     EXPECT_EQ(Listed(QDate(2024, 3, 1), ReminderPeriod::Day, {}, true), QList<int>{1});
-    db.Exec(MarkReminderSql(1, false));
+    MarkReminder(db, 1, false);
     EXPECT_EQ(Listed(QDate(2024, 3, 1), ReminderPeriod::Day, {}, false), QList<int>{1});
-    db.Exec(DeleteReminderSql(1));
+    DeleteReminder(db, 1);
     EXPECT_EQ(Count("SELECT * FROM nagad WHERE nagid=1"), 0);
     EXPECT_EQ(Count("SELECT * FROM nagad"), 8);
 }

@@ -176,6 +176,27 @@ TEST_F(AccountFormTest, ZeroAmountIsRefusedAndTheDialogStays) {
     EXPECT_EQ(Scalar("SELECT count(*) FROM payments").toInt(), 2);
 }
 
+// F10 ends the program from the payment dialog, even with the caret in a field: the dialog closes
+// without a payment first. The program stays usable for the windows still running.
+TEST_F(AccountFormTest, F10InThePaymentDialogClosesItWithoutAPayment) {
+    account().show();
+    for (int round = 0; round < 2; ++round) {
+        bool sawDialog = false;
+        WhenModal([&] {
+            auto* pay = qobject_cast<TPayForm*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(pay);
+            sawDialog = true;
+            pay->ui.paid->setFocus();
+            QTest::keyClick(pay->ui.paid, Qt::Key_F10);
+            EXPECT_FALSE(pay->isVisible());
+            if (pay->isVisible()) pay->reject();
+        });
+        account().Pay();
+        EXPECT_TRUE(sawDialog) << round;
+    }
+    EXPECT_EQ(Scalar("SELECT count(*) FROM payments").toInt(), 2);
+}
+
 TEST_F(AccountFormTest, NoServerNoPaymentAndDeletingNeedsTheRight) {
     account().show();
     ctx.serverLinkDown = true;
