@@ -15,3 +15,6 @@ if grep -nHwE 'SELECT|INSERT|UPDATE|DELETE' "${windows[@]}"; then
     echo "check-windows-sql: SQL in window files (move the statements into the logic libraries)" >&2
     exit 1
 fi
+
+# The floors of src/ are checked with the windows.
+scripts/check-floors.sh

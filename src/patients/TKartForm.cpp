@@ -24,7 +24,7 @@
 #include "core/EditLock.h"
 #include "core/Errors.h"
 #include "core/Prompt.h"
-#include "core/TMainForm.h"
+#include "core/Shell.h"
 #include "core/WindowLayout.h"
 #include "core/db/Collation.h"
 #include "core/db/RowSet.h"
@@ -110,6 +110,9 @@ TKartForm::TKartForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx
         if (position == m_patients->Position()) ui.card->ShowPatient();
     });
     connect(&ctx.notifications, &Notifications::cardRefresh, this, &TKartForm::CardRefreshTick);
+    // What other windows of this workstation changed: the groups manager, the photographs.
+    connect(&ctx.notifications, &Notifications::groupsChanged, this, &TKartForm::BuildGroups);
+    connect(&ctx.notifications, &Notifications::patientListChanged, this, &TKartForm::ReloadPatientList);
     for (auto signal : {&RowSet::posted, &RowSet::cancelled}) {
         connect(&ui.visits->visits(), signal, this, [this] {
             if (m_refreshPending) QTimer::singleShot(0, this, &TKartForm::CardRefreshTick);
@@ -128,6 +131,7 @@ TKartForm::TKartForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx
 
 TKartForm::~TKartForm() {
     m_ctx.patient.Follow(nullptr);
+    m_ctx.cardFileGroup = 0;
 }
 
 QWidget* TKartForm::BuildListPane() {
@@ -140,7 +144,7 @@ QWidget* TKartForm::BuildListPane() {
     ui.userPanel->setStyleSheet(
         QStringLiteral("QPushButton { font-weight: bold; text-align: left; padding: 4px 8px; }"));
     connect(ui.userPanel, &QPushButton::clicked, this, [this] {
-        if (m_ctx.windows.main) m_ctx.windows.main->SwitchUser();
+        if (m_ctx.shell) m_ctx.shell->SwitchUser();
     });
     v->addWidget(ui.userPanel);
 
@@ -149,6 +153,7 @@ QWidget* TKartForm::BuildListPane() {
     ui.groupSelector = new QComboBox(pane);
     groupRow->addWidget(ui.groupSelector, 1);
     v->addLayout(groupRow);
+    connect(ui.groupSelector, &QComboBox::currentIndexChanged, this, &TKartForm::PublishGroup);
     connect(ui.groupSelector, &QComboBox::activated, this, [this](int index) {
         ApplyGroupFilter(index);
         UpdateEnabled();
@@ -292,6 +297,12 @@ void TKartForm::BuildGroups() {
     for (const GroupItem& g : m_groups) ui.groupSelector->addItem(g.caption);
     ui.groupSelector->setCurrentIndex(m_groups.size() > 1 ? 1 : 0);
     ApplyGroupFilter(ui.groupSelector->currentIndex());
+    PublishGroup();
+}
+
+void TKartForm::PublishGroup() {
+    const int item = ui.groupSelector->currentIndex();
+    m_ctx.cardFileGroup = isVisible() && item >= 0 && item < m_groups.size() ? m_groups[item].arch : 0;
 }
 
 void TKartForm::ApplyGroupFilter(int index) {
@@ -395,6 +406,7 @@ void TKartForm::PatientChanged() {
 
 void TKartForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    PublishGroup();
     ui.userPanel->setText(m_ctx.user.name);
     if (!m_patients->IsOpen()) ReloadPatientList();
     UpdateEnabled();
@@ -408,6 +420,7 @@ void TKartForm::hideEvent(QHideEvent* event) {
         if (m_patients->IsEditing()) m_patients->Post();
     });
     QMainWindow::hideEvent(event);
+    PublishGroup();
 }
 
 void TKartForm::closeEvent(QCloseEvent* event) {
@@ -582,7 +595,7 @@ void TKartForm::AppointPatient() {
     }
     if (!PostPendingEdits()) return;
     // The week of the day the main window shows, as the day grid's own bookings do.
-    const QDate day = m_ctx.windows.main ? m_ctx.windows.main->ui.calendar->selectedDate() : QDate();
+    const QDate day = m_ctx.shell ? m_ctx.shell->ChosenDay() : QDate();
     m_ctx.windows.week->OpenForBooking(m_patients->Text(QStringLiteral("pname")),
                                        day.isValid() ? day : QDate::currentDate());
 }
