@@ -56,4 +56,6 @@ if [ "$keywords" -eq 0 ] || [ "$fragments" -eq 0 ]; then
     echo "check-windows-sql: SQL in window files (move the statements into the logic libraries)" >&2
     status=1
 fi
+# The floors of src/ are checked with the windows.
+scripts/check-floors.sh || status=1
 exit "$status"

@@ -7,7 +7,7 @@
 
 #include "app/Windows.h"
 #include "core/Context.h"
-#include "core/TMainForm.h"
+#include "app/TMainForm.h"
 #include "patients/TKartForm.h"
 #include "users/TLoginForm.h"
 

@@ -4,10 +4,10 @@
 #include <QLabel>
 
 #include "core/Context.h"
-#include "core/TAboutForm.h"
-#include "core/TConnectForm.h"
-#include "core/TMainForm.h"
-#include "core/TMainOptionsForm.h"
+#include "app/TAboutForm.h"
+#include "app/TConnectForm.h"
+#include "app/TMainForm.h"
+#include "app/TMainOptionsForm.h"
 #include "network/TNetForm.h"
 #include "patients/TAddUser.h"
 #include "patients/TArchForm.h"

@@ -11,6 +11,7 @@
 
 namespace orvex {
 
+class Shell;
 struct Windows;
 
 // The program's shared state, handed to every window: the one database connection, the current
@@ -36,6 +37,10 @@ public:
     std::unique_ptr<Network> network;  // stand-alone until the network role replaces it
     bool netDebug = false;             // "-netdebug": the protocol traffic is shown in the main window
     Windows& windows;                  // filled in start-up order; a window not built yet is null
+    Shell* shell = nullptr;            // the main window while it exists: what windows ask of it
+    // The group (pac.arch) the card file shows while it is open, 0 otherwise: a patient registered
+    // from another window joins it.
+    int cardFileGroup = 0;
 };
 
 }  // namespace orvex

@@ -17,13 +17,13 @@
 #include <QVBoxLayout>
 
 #include "app/Windows.h"
-#include "core/SettingField.h"
+#include "widgets/SettingField.h"
 #include "core/Context.h"
 #include "core/Paths.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
-#include "core/TConnectForm.h"
-#include "core/TMainForm.h"
+#include "app/TConnectForm.h"
+#include "core/Shell.h"
 #include "network/NetworkNode.h"
 
 namespace orvex {
@@ -154,14 +154,12 @@ void TNetForm::Save() {
         accept();
         return;
     }
-    if (w.main) {
-        w.main->HideNetworkIcons();
-        if (w.main->isVisible()) {
-            ShowInfo(QStringLiteral("Необхідно перезапустити програму!"));
-            accept();
-            EndProgram(m_ctx);
-            return;
-        }
+    Q_EMIT m_ctx.notifications.networkSettingsChanged();  // the main window's icons are stale now
+    if (m_ctx.shell && m_ctx.shell->IsShown()) {
+        ShowInfo(QStringLiteral("Необхідно перезапустити програму!"));
+        accept();
+        EndProgram(m_ctx);
+        return;
     }
     if (ui.network->isChecked()) {
         if (FileUsable(ui.netBase->text())) m_ctx.network->StartNetwork();

@@ -19,7 +19,7 @@
 #include "core/Context.h"
 #include "core/Paths.h"
 #include "core/Prompt.h"
-#include "core/db/FieldBinding.h"
+#include "widgets/FieldBinding.h"
 #include "core/db/RowSet.h"
 #include "patients/PatientList.h"
 #include "patients/TPlanForm.h"

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "core/DateField.h"
+#include "widgets/DateField.h"
 
 class QCheckBox;
 class QComboBox;

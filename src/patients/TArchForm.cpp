@@ -25,7 +25,6 @@
 #include "core/db/RowSetModel.h"
 #include "patients/FullBackup.h"
 #include "patients/Groups.h"
-#include "patients/TKartForm.h"
 
 namespace orvex {
 namespace {
@@ -262,7 +261,7 @@ void TArchForm::RefreshLists() {
 }
 
 void TArchForm::RebuildGroups() {
-    if (m_ctx.windows.kart) m_ctx.windows.kart->BuildGroups();
+    Q_EMIT m_ctx.notifications.groupsChanged();
     Guarded([this] { m_groups = GroupItems(m_ctx.db); });
     FillSelectors(1, 2);
     OpenLists();
@@ -352,7 +351,7 @@ void TArchForm::done(int result) {
     m_right->Close();
     QDialog::done(result);
     // The card file shows the moves.
-    if (m_ctx.windows.kart) m_ctx.windows.kart->ReloadPatientList();
+    Q_EMIT m_ctx.notifications.patientListChanged();
 }
 
 }  // namespace orvex

@@ -13,7 +13,7 @@
 
 #include "core/Context.h"
 #include "core/Prompt.h"
-#include "core/db/FieldBinding.h"
+#include "widgets/FieldBinding.h"
 #include "core/db/RowSet.h"
 #include "core/db/RowSetModel.h"
 #include "patients/Records.h"

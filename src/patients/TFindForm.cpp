@@ -13,7 +13,7 @@
 #include "app/Windows.h"
 #include "core/Context.h"
 #include "core/Prompt.h"
-#include "core/TMainForm.h"
+#include "core/Shell.h"
 #include "core/db/DateNumber.h"
 #include "patients/PatientSearch.h"
 #include "patients/TKartForm.h"
@@ -164,7 +164,7 @@ void TFindForm::Act() {
             accept();
             return;
         }
-        if (m_ctx.windows.main) m_ctx.windows.main->OpenCardById(hit.pid);
+        if (m_ctx.shell) m_ctx.shell->OpenCardById(hit.pid);
         // A hit in the treatment plan shows that plan as well.
         TKartForm* kart = m_ctx.windows.kart.get();
         if (m_searchedPlace == kSearchPlan && kart && kart->isVisible() && m_ctx.patient.IsPresent() &&

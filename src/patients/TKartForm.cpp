@@ -25,7 +25,7 @@
 #include "core/EditLock.h"
 #include "core/Errors.h"
 #include "core/Prompt.h"
-#include "core/TMainForm.h"
+#include "core/Shell.h"
 #include "core/WindowLayout.h"
 #include "core/db/Collation.h"
 #include "core/db/RowSet.h"
@@ -112,6 +112,9 @@ TKartForm::TKartForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx
         if (position == m_patients->Position()) ui.card->ShowPatient();
     });
     connect(&ctx.notifications, &Notifications::cardRefresh, this, &TKartForm::CardRefreshTick);
+    // What other windows of this workstation changed: the groups manager, the photographs.
+    connect(&ctx.notifications, &Notifications::groupsChanged, this, &TKartForm::BuildGroups);
+    connect(&ctx.notifications, &Notifications::patientListChanged, this, &TKartForm::ReloadPatientList);
     for (auto signal : {&RowSet::posted, &RowSet::cancelled}) {
         connect(&ui.visits->visits(), signal, this, [this] {
             if (m_refreshPending) QTimer::singleShot(0, this, &TKartForm::CardRefreshTick);
@@ -130,6 +133,7 @@ TKartForm::TKartForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx
 
 TKartForm::~TKartForm() {
     m_ctx.patient.Follow(nullptr);
+    m_ctx.cardFileGroup = 0;
 }
 
 QWidget* TKartForm::BuildListPane() {
@@ -142,7 +146,7 @@ QWidget* TKartForm::BuildListPane() {
     ui.userPanel->setStyleSheet(
         QStringLiteral("QPushButton { font-weight: bold; text-align: left; padding: 4px 8px; }"));
     connect(ui.userPanel, &QPushButton::clicked, this, [this] {
-        if (m_ctx.windows.main) m_ctx.windows.main->SwitchUser();
+        if (m_ctx.shell) m_ctx.shell->SwitchUser();
     });
     v->addWidget(ui.userPanel);
 
@@ -151,6 +155,7 @@ QWidget* TKartForm::BuildListPane() {
     ui.groupSelector = new QComboBox(pane);
     groupRow->addWidget(ui.groupSelector, 1);
     v->addLayout(groupRow);
+    connect(ui.groupSelector, &QComboBox::currentIndexChanged, this, &TKartForm::PublishGroup);
     connect(ui.groupSelector, &QComboBox::activated, this, [this](int index) {
         ApplyGroupFilter(index);
         UpdateEnabled();
@@ -294,6 +299,12 @@ void TKartForm::BuildGroups() {
     for (const GroupItem& g : m_groups) ui.groupSelector->addItem(g.caption);
     ui.groupSelector->setCurrentIndex(m_groups.size() > 1 ? 1 : 0);
     ApplyGroupFilter(ui.groupSelector->currentIndex());
+    PublishGroup();
+}
+
+void TKartForm::PublishGroup() {
+    const int item = ui.groupSelector->currentIndex();
+    m_ctx.cardFileGroup = isVisible() && item >= 0 && item < m_groups.size() ? m_groups[item].arch : 0;
 }
 
 void TKartForm::ApplyGroupFilter(int index) {
@@ -397,6 +408,7 @@ void TKartForm::PatientChanged() {
 
 void TKartForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    PublishGroup();
     ui.userPanel->setText(m_ctx.user.name);
     if (!m_patients->IsOpen()) ReloadPatientList();
     UpdateEnabled();
@@ -410,6 +422,7 @@ void TKartForm::hideEvent(QHideEvent* event) {
         if (m_patients->IsEditing()) m_patients->Post();
     });
     QMainWindow::hideEvent(event);
+    PublishGroup();
 }
 
 void TKartForm::closeEvent(QCloseEvent* event) {
@@ -577,7 +590,7 @@ void TKartForm::AppointPatient() {
     if (RefuseWhileLinkDown(m_ctx)) return;
     if (!PostPendingEdits()) return;
     // The week of the day the main window shows, as the day grid's own bookings do.
-    const QDate day = m_ctx.windows.main ? m_ctx.windows.main->ui.calendar->selectedDate() : QDate();
+    const QDate day = m_ctx.shell ? m_ctx.shell->ChosenDay() : QDate();
     m_ctx.windows.week->OpenForBooking(m_patients->Text(QStringLiteral("pname")),
                                        day.isValid() ? day : QDate::currentDate());
 }

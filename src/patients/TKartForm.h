@@ -98,6 +98,7 @@ private:
     void UpdateEditButtons();
     void UpdateTitle();
     void PageChosen(int page);
+    void PublishGroup();  // Context::cardFileGroup follows the group shown
     bool PostPendingEdits();
 
     Context& m_ctx;

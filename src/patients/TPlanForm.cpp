@@ -14,9 +14,9 @@
 #include <QVBoxLayout>
 
 #include "core/Context.h"
-#include "core/DateField.h"
+#include "widgets/DateField.h"
 #include "core/Prompt.h"
-#include "core/db/FieldBinding.h"
+#include "widgets/FieldBinding.h"
 #include "core/db/RowSet.h"
 #include "core/db/RowSetModel.h"
 #include "patients/Records.h"

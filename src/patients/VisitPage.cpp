@@ -22,7 +22,7 @@
 #include "core/Lang.h"
 #include "core/Prompt.h"
 #include "core/db/DateNumber.h"
-#include "core/db/FieldBinding.h"
+#include "widgets/FieldBinding.h"
 #include "core/db/RowSet.h"
 #include "core/db/RowSetModel.h"
 #include "patients/TKartForm.h"

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QWidget>
 
-#include "core/DateField.h"
+#include "widgets/DateField.h"
 #include "finance/MoneyEdit.h"
 #include "patients/Visits.h"
 

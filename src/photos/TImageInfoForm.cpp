@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/DateField.h"
+#include "widgets/DateField.h"
 #include "patients/TFormulaDForm.h"
 #include "widgets/DialogButtons.h"
 

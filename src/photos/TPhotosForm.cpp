@@ -21,7 +21,6 @@
 #include "core/ServerLink.h"
 #include "core/db/RowSet.h"
 #include "core/db/RowSetModel.h"
-#include "patients/TKartForm.h"
 #include "photos/PhotoStore.h"
 #include "photos/PhotoView.h"
 #include "photos/TImageInfoForm.h"
@@ -57,6 +56,8 @@ TPhotosForm::TPhotosForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx
                                   {{QStringLiteral("descript"), QStringLiteral("Опис зображення")},
                                    {QStringLiteral("dat"), QStringLiteral("Дата"), RowSetModel::Shown::Date}},
                                   this);
+    // A photograph captured in the capture window.
+    connect(&ctx.notifications, &Notifications::photosChanged, this, &TPhotosForm::Refresh);
 
     auto* h = new QHBoxLayout(this);
     ui.view = new PhotoView(this);
@@ -364,7 +365,7 @@ void TPhotosForm::MarkChanged() {
 }
 
 void TPhotosForm::PortraitChanged() {
-    if (m_ctx.windows.kart) m_ctx.windows.kart->ReloadPatientList();
+    Q_EMIT m_ctx.notifications.patientListChanged();  // the card file shows the portrait
 }
 
 void TPhotosForm::NewPortrait() {

@@ -18,7 +18,6 @@
 #include "core/Prompt.h"
 #include "core/ServerLink.h"
 #include "core/db/RowSet.h"
-#include "patients/TKartForm.h"
 #include "photos/PhotoStore.h"
 #include "photos/TImageInfoForm.h"
 #include "photos/TPhotosForm.h"
@@ -112,7 +111,7 @@ void TVideoForm::SaveToothPhoto(const QImage& frame) {
     const auto info = m_ctx.windows.imageInfo->Ask(QString(), QDate::currentDate());
     if (!info) return;
     if (Guarded([&] { AddCapturedToothPhoto(m_ctx.db, m_pid, frame, info->descript, info->date); })) Stored();
-    if (m_ctx.windows.photos) m_ctx.windows.photos->Refresh();
+    Q_EMIT m_ctx.notifications.photosChanged();
 }
 
 void TVideoForm::SavePortrait(const QImage& frame) {
@@ -136,10 +135,10 @@ void TVideoForm::Stored() {
 }
 
 void TVideoForm::AfterPortrait() {
-    if (m_ctx.windows.kart) m_ctx.windows.kart->ReloadPatientList();
+    Q_EMIT m_ctx.notifications.patientListChanged();
+    Q_EMIT m_ctx.notifications.photosChanged();
     TPhotosForm* photos = m_ctx.windows.photos.get();
     if (!photos) return;
-    photos->Refresh();
     Guarded([photos] { photos->list().First(); });
     photos->OfferPortraitShrink();
 }

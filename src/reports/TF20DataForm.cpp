@@ -19,7 +19,7 @@
 #include "core/Context.h"
 #include "core/MenuAccess.h"
 #include "core/Prompt.h"
-#include "core/TMainOptionsForm.h"
+#include "app/TMainOptionsForm.h"
 #include "reports/Form20.h"
 #include "reports/Form20Workbook.h"
 #include "reports/WorkbookOpener.h"

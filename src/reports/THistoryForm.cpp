@@ -9,7 +9,7 @@
 
 #include "app/Windows.h"
 #include "core/Context.h"
-#include "core/DateField.h"
+#include "widgets/DateField.h"
 #include "core/Prompt.h"
 #include "reports/ReportPreview.h"
 #include "reports/ReportSet.h"

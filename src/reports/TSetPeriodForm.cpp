@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/Context.h"
-#include "core/DateField.h"
+#include "widgets/DateField.h"
 #include "core/Fmt.h"
 #include "widgets/DialogButtons.h"
 

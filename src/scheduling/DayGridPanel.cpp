@@ -19,12 +19,12 @@
 #include "core/Context.h"
 #include "core/Fmt.h"
 #include "core/Prompt.h"
-#include "core/TMainForm.h"
+#include "core/Shell.h"
 #include "patients/PatientList.h"
 #include "patients/TFindForm.h"
 #include "scheduling/BookingFields.h"
 #include "scheduling/DayGrid.h"
-#include "scheduling/Desk.h"
+#include "scheduling/WorkstationDesk.h"
 #include "scheduling/NameDropDown.h"
 #include "scheduling/TWeekForm.h"
 
@@ -245,7 +245,7 @@ void DayGridPanel::Activate(int row) {
         ShowInfo(QStringLiteral("Ви не можете переглянути картку пацієнта!"));
         return;
     }
-    if (m_ctx.windows.main) m_ctx.windows.main->OpenCardByName(label.name);
+    if (m_ctx.shell) m_ctx.shell->OpenCardByName(label.name);
 }
 
 void DayGridPanel::ShowMenu(const QPoint& at) {

@@ -13,7 +13,7 @@
 #include "core/Prompt.h"
 #include "core/db/DateNumber.h"
 #include "scheduling/Appointments.h"
-#include "scheduling/Desk.h"
+#include "scheduling/WorkstationDesk.h"
 
 namespace orvex {
 

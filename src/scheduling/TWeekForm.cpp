@@ -26,13 +26,13 @@
 #include "core/Context.h"
 #include "core/Fmt.h"
 #include "core/Prompt.h"
-#include "core/TMainForm.h"
+#include "core/Shell.h"
 #include "patients/PatientList.h"
 #include "patients/TFindForm.h"
 #include "reports/ReportSet.h"
 #include "reports/ReportPreview.h"
 #include "scheduling/BookingFields.h"
-#include "scheduling/Desk.h"
+#include "scheduling/WorkstationDesk.h"
 #include "scheduling/NameDropDown.h"
 
 namespace orvex {
@@ -327,7 +327,7 @@ void TWeekForm::OpenModal(const QDate& day) {
         // Stepped aside for a patient's card: it stays open beside the card file, which is usable.
         const QString name = *std::exchange(m_cardAside, std::nullopt);
         show();
-        if (m_ctx.windows.main) m_ctx.windows.main->OpenCardByName(name);
+        if (m_ctx.shell) m_ctx.shell->OpenCardByName(name);
     }
 }
 
@@ -699,7 +699,7 @@ void TWeekForm::OpenCard(qint64, const QString& name) {
         m_restyling = false;
         return;
     }
-    if (m_ctx.windows.main) m_ctx.windows.main->OpenCardByName(name);
+    if (m_ctx.shell) m_ctx.shell->OpenCardByName(name);
 }
 
 void TWeekForm::StartMove(qint64 nid, const QString& name) {

@@ -14,7 +14,7 @@
 #include "app/Windows.h"
 #include "core/Context.h"
 #include "core/Prompt.h"
-#include "core/TMainForm.h"
+#include "core/Shell.h"
 #include "core/db/DateNumber.h"
 #include "reports/TReportForm.h"
 #include "scheduling/Reminders.h"
@@ -227,7 +227,7 @@ void TnagadForm::OpenPatient(int row) {
     }
     const int pid = m_rows.Value(row, QStringLiteral("pid")).toInt();
     accept();
-    if (m_ctx.windows.main) m_ctx.windows.main->OpenCardById(pid);
+    if (m_ctx.shell) m_ctx.shell->OpenCardById(pid);
 }
 
 }  // namespace orvex

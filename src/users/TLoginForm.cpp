@@ -15,7 +15,7 @@
 #include "core/Lang.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
-#include "core/TMainForm.h"
+#include "core/Shell.h"
 #include "users/Accounts.h"
 
 namespace orvex {
@@ -68,7 +68,7 @@ TLoginForm::TLoginForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(c
     });
     // Closing the window without logging in leaves nothing to work in: it ends the program too.
     connect(this, &QDialog::rejected, this, [this] {
-        if (!(m_ctx.windows.main && m_ctx.windows.main->isVisible())) EndProgram(m_ctx);
+        if (!(m_ctx.shell && m_ctx.shell->IsShown())) EndProgram(m_ctx);
     });
     setFixedSize(sizeHint().expandedTo(QSize(380, 0)));
 }
@@ -114,7 +114,7 @@ void TLoginForm::Enter() {
     }
     m_attempts.Succeeded(name);
     ui.password->clear();
-    if (m_ctx.windows.main) m_ctx.windows.main->LoggedIn();
+    if (m_ctx.shell) m_ctx.shell->LoggedIn();
     if (m_ctx.logins.Count() < 2) ShowInfo(kNoDoctorYet);
     accept();
 }

@@ -19,7 +19,7 @@
 #include "core/Context.h"
 #include "core/Lang.h"
 #include "core/Prompt.h"
-#include "core/db/FieldBinding.h"
+#include "widgets/FieldBinding.h"
 #include "core/db/RowSet.h"
 #include "core/db/RowSetModel.h"
 #include "users/Accounts.h"

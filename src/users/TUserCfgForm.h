@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QList>
 
-#include "core/DateField.h"
+#include "widgets/DateField.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,11 +1,13 @@
 #include "widgets/WindowKeys.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QWidget>
 
-#include "app/Windows.h"
+#include "core/Context.h"
+#include "core/Shell.h"
 
 namespace orvex {
 namespace {
@@ -22,7 +24,11 @@ public:
             dialog->reject();
         else
             m_window->close();
-        EndProgram(m_ctx);
+        // The shell also lets go of a modal wait for the database; without one, only the loop ends.
+        if (m_ctx.shell)
+            m_ctx.shell->EndProgram();
+        else
+            QCoreApplication::quit();
         return true;
     }
 

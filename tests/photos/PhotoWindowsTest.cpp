@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -15,7 +16,7 @@
 
 #include "CardFileFixture.h"
 #include "Photograph.h"
-#include "core/DateField.h"
+#include "widgets/DateField.h"
 #include "core/Paths.h"
 #include "core/db/DateNumber.h"
 #include "core/db/RowSet.h"
@@ -287,6 +288,9 @@ TEST_F(PhotoWindowsTest, TheInitialSizeReloadsTheStoredPicture) {
 
 // A photo from the camera is a change of the card like any other: the other workstations hear of it.
 TEST_F(PhotoWindowsTest, ACameraPhotoTellsTheOtherWorkstations) {
+    // This workstation's windows hear of it through the notifications, not by being called.
+    QSignalSpy photosChanged(&ctx.notifications, &Notifications::photosChanged);
+    QSignalSpy listChanged(&ctx.notifications, &Notifications::patientListChanged);
     network->sent.clear();
     InPhotos([this] {
         WhenModal([this] {
@@ -300,6 +304,8 @@ TEST_F(PhotoWindowsTest, ACameraPhotoTellsTheOtherWorkstations) {
     });
     EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM photos")).toInt(), 1);
     EXPECT_EQ(network->sent, QStringList{"cardrefresh"});
+    EXPECT_EQ(photosChanged.count(), 1);
+    EXPECT_EQ(listChanged.count(), 0);
 
     // A portrait taken with the capture dialog opened on its own is announced at once.
     network->sent.clear();
@@ -310,6 +316,7 @@ TEST_F(PhotoWindowsTest, ACameraPhotoTellsTheOtherWorkstations) {
     windows.video->ShowFor(1);
     EXPECT_FALSE(Scalar(QStringLiteral("SELECT photo FROM pac WHERE pid=1")).isNull());
     EXPECT_EQ(network->sent, QStringList{"cardrefresh"});
+    EXPECT_EQ(listChanged.count(), 1) << "the card file shows the portrait";
 }
 
 TEST_F(PhotoWindowsTest, TheInformationDialogShowsItsValues) {

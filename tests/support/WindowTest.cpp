@@ -18,7 +18,7 @@
 #include "core/Fmt.h"
 #include "core/Lang.h"
 #include "core/Paths.h"
-#include "core/TMainForm.h"
+#include "app/TMainForm.h"
 #include "core/Ukrainian.h"
 #include "users/Digest.h"
 #include "users/TLoginForm.h"

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/db/Database.h"
-#include "core/db/FieldBinding.h"
+#include "widgets/FieldBinding.h"
 #include "core/db/RowSet.h"
 #include "support/ProgramFolder.h"
 

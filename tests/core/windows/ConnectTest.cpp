@@ -12,7 +12,7 @@
 
 #include "core/Paths.h"
 #include "core/Settings.h"
-#include "core/TConnectForm.h"
+#include "app/TConnectForm.h"
 #include "core/db/Database.h"
 #include "network/TNetForm.h"
 #include "support/Faults.h"

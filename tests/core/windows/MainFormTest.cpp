@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDate>
 #include <QLabel>
 #include <QListWidget>
@@ -15,7 +16,8 @@
 #include "core/Paths.h"
 #include "core/RefreshTimer.h"
 #include "core/Settings.h"
-#include "core/TMainForm.h"
+#include "app/TMainForm.h"
+#include "network/NetStatusPanel.h"
 #include "core/db/Database.h"
 #include "support/WindowTest.h"
 
@@ -142,6 +144,22 @@ TEST_F(MainFormTest, DayGridGivesTheTimeColumnOneSeventhFromTheFirstShowing) {
     }
 }
 
+// The other windows reach the main window only through the context's shell, which lives as long as it.
+TEST_F(MainFormTest, IsTheContextsShellWhileItExists) {
+    EXPECT_EQ(ctx.shell, nullptr);
+    CreateAll();
+    ASSERT_EQ(ctx.shell, static_cast<Shell*>(windows.main.get()));
+    EXPECT_FALSE(ctx.shell->IsShown());
+    ShowAs(kAdministrator);
+    EXPECT_TRUE(ctx.shell->IsShown());
+    const QDate day = QDate::currentDate().addDays(3);
+    windows.main->ui.calendar->setSelectedDate(day);
+    EXPECT_EQ(ctx.shell->ChosenDay(), day);
+    windows.main->hide();
+    DestroyWindows(ctx);
+    EXPECT_EQ(ctx.shell, nullptr);
+}
+
 TEST_F(MainFormTest, NetDebugShowsTheProtocolPanels) {
     for (const bool debug : {false, true}) {
         SCOPED_TRACE(debug);
@@ -150,10 +168,10 @@ TEST_F(MainFormTest, NetDebugShowsTheProtocolPanels) {
         ShowAs(kAdministrator);
         TMainForm* main = windows.main.get();
         EXPECT_EQ(main->action(QStringLiteral("Налаштування/Rep"))->isVisible(), debug);
-        EXPECT_EQ(main->ui.lockTestPanel->isVisible(), debug);
-        EXPECT_EQ(main->ui.protocolSent->isVisible(), debug);
-        EXPECT_EQ(main->ui.protocolReceived->isVisible(), debug);
-        EXPECT_EQ(main->ui.networkStatus->isVisible(), debug);
+        EXPECT_EQ(main->ui.netStatus->ui.lockTestPanel->isVisible(), debug);
+        EXPECT_EQ(main->ui.netStatus->ui.protocolSent->isVisible(), debug);
+        EXPECT_EQ(main->ui.netStatus->ui.protocolReceived->isVisible(), debug);
+        EXPECT_EQ(main->ui.netStatus->ui.networkStatus->isVisible(), debug);
         SaveScreen(main, debug ? QStringLiteral("main-netdebug") : QStringLiteral("main-plain"));
         DestroyWindows(ctx);
     }

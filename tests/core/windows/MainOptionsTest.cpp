@@ -9,7 +9,7 @@
 
 #include "core/Paths.h"
 #include "core/Settings.h"
-#include "core/TMainOptionsForm.h"
+#include "app/TMainOptionsForm.h"
 #include "core/db/Database.h"
 #include "support/WindowTest.h"
 

@@ -8,11 +8,11 @@
 #include <QTimer>
 
 #include "core/Settings.h"
-#include "core/TAboutForm.h"
-#include "core/TConnectForm.h"
-#include "core/TMainForm.h"
-#include "core/TMainOptionsForm.h"
-#include "core/TSplashForm.h"
+#include "app/TAboutForm.h"
+#include "app/TConnectForm.h"
+#include "app/TMainForm.h"
+#include "app/TMainOptionsForm.h"
+#include "app/TSplashForm.h"
 #include "network/TNetForm.h"
 #include "support/WindowTest.h"
 #include "users/TDocSelForm.h"

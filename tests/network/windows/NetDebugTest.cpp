@@ -14,8 +14,9 @@
 #include "core/Paths.h"
 #include "core/RefreshTimer.h"
 #include "core/Settings.h"
-#include "core/TConnectForm.h"
-#include "core/TMainForm.h"
+#include "app/TConnectForm.h"
+#include "app/TMainForm.h"
+#include "network/NetStatusPanel.h"
 #include "network/NetworkNode.h"
 #include "network/TNetForm.h"
 #include "support/WindowTest.h"
@@ -64,7 +65,7 @@ protected:
         windows.main->show();
     }
     QPushButton* TestButton(const char* text) {
-        for (auto* b : windows.main->ui.lockTestPanel->findChildren<QPushButton*>())
+        for (auto* b : windows.main->ui.netStatus->ui.lockTestPanel->findChildren<QPushButton*>())
             if (b->text() == QLatin1StringView(text)) return b;
         ADD_FAILURE() << text;
         return nullptr;
@@ -87,30 +88,30 @@ TEST_F(NetDebugTest, ServerShowsItsClientsItsLockTableAndChecksFromTheTestPanel)
     ShowMain();
     TMainForm* main = windows.main.get();
     ASSERT_GT(node->ListeningPort(), 0) << "started with the main window";
-    EXPECT_EQ(main->ui.networkStatus->text(), "Очікування під`єднань...");
-    EXPECT_FALSE(main->ui.onlineIcon->isVisible());
-    EXPECT_FALSE(main->ui.offlineIcon->isVisible());
+    EXPECT_EQ(main->ui.netStatus->ui.networkStatus->text(), "Очікування під`єднань...");
+    EXPECT_FALSE(main->ui.netStatus->ui.onlineIcon->isVisible());
+    EXPECT_FALSE(main->ui.netStatus->ui.offlineIcon->isVisible());
 
     Station a(Role::Client, node->ListeningPort());
     Station b(Role::Client, node->ListeningPort());
     ASSERT_TRUE(WaitFor([&] { return node->ConnectedClients() == 2; }));
-    EXPECT_EQ(main->ui.networkStatus->text(), "Сервер: під`єднань:2");
-    EXPECT_TRUE(main->ui.onlineIcon->isVisible());
-    EXPECT_EQ(main->ui.onlineIcon->toolTip(), "Активних під`єднань: 2");
-    EXPECT_FALSE(main->ui.offlineIcon->isVisible());
+    EXPECT_EQ(main->ui.netStatus->ui.networkStatus->text(), "Сервер: під`єднань:2");
+    EXPECT_TRUE(main->ui.netStatus->ui.onlineIcon->isVisible());
+    EXPECT_EQ(main->ui.netStatus->ui.onlineIcon->toolTip(), "Активних під`єднань: 2");
+    EXPECT_FALSE(main->ui.netStatus->ui.offlineIcon->isVisible());
 
     a.node->TakeLock(QStringLiteral("p125"));
-    ASSERT_TRUE(WaitFor([&] { return main->ui.protocolSent->count() == 1; }));
-    main->ui.lockTestText->setText(QStringLiteral("v7"));
+    ASSERT_TRUE(WaitFor([&] { return main->ui.netStatus->ui.protocolSent->count() == 1; }));
+    main->ui.netStatus->ui.lockTestText->setText(QStringLiteral("v7"));
     TestButton("Add")->click();
-    EXPECT_EQ(Items(main->ui.protocolSent), QStringList({"p125", "v7"}));
+    EXPECT_EQ(Items(main->ui.netStatus->ui.protocolSent), QStringList({"p125", "v7"}));
     EXPECT_TRUE(b.node->CheckLock(QStringLiteral("v7")));
-    main->ui.lockTestText->setText(QStringLiteral("p125"));
+    main->ui.netStatus->ui.lockTestText->setText(QStringLiteral("p125"));
     TestButton("Check")->click();
     EXPECT_EQ(main->windowTitle(), "Blocked !!!");
     SaveScreen(main, QStringLiteral("main-netdebug-server"));
 
-    main->ui.lockTestText->setText(QStringLiteral("v7"));
+    main->ui.netStatus->ui.lockTestText->setText(QStringLiteral("v7"));
     TestButton("Remove")->click();
     TestButton("Check")->click();
     EXPECT_EQ(main->windowTitle(), "Ok.");
@@ -138,13 +139,13 @@ TEST_F(NetDebugTest, ClientShowsItsLinkAnswersAndAttempts) {
     TMainForm* main = windows.main.get();
     ASSERT_TRUE(WaitFor([&] { return node->IsConnected(); }));
     EXPECT_FALSE(ctx.serverLinkDown);
-    EXPECT_TRUE(main->ui.networkStatus->text().startsWith(u"Клієнт: під`єднано до "));
-    EXPECT_TRUE(main->ui.onlineIcon->isVisible());
-    EXPECT_FALSE(main->ui.offlineIcon->isVisible());
+    EXPECT_TRUE(main->ui.netStatus->ui.networkStatus->text().startsWith(u"Клієнт: під`єднано до "));
+    EXPECT_TRUE(main->ui.netStatus->ui.onlineIcon->isVisible());
+    EXPECT_FALSE(main->ui.netStatus->ui.offlineIcon->isVisible());
 
     QStringList titles;
     QObject::connect(main, &QWidget::windowTitleChanged, [&titles](const QString& t) { titles << t; });
-    main->ui.lockTestText->setText(QStringLiteral("p9"));
+    main->ui.netStatus->ui.lockTestText->setText(QStringLiteral("p9"));
     TestButton("Add")->click();
     ASSERT_TRUE(WaitFor([&] { return server.node->Locks() == QStringList{"p9"}; }));
     TestButton("Check")->click();
@@ -152,17 +153,17 @@ TEST_F(NetDebugTest, ClientShowsItsLinkAnswersAndAttempts) {
     EXPECT_TRUE(titles[0].startsWith(u"Спроб: ")) << titles[0].toStdString();
     EXPECT_GT(titles[0].mid(7).toInt(), 0);
     EXPECT_EQ(titles[1], "Blocked !!!");
-    ASSERT_EQ(main->ui.protocolReceived->count(), 1);
-    EXPECT_TRUE(main->ui.protocolReceived->item(0)->text().endsWith(u"yes"));
+    ASSERT_EQ(main->ui.netStatus->ui.protocolReceived->count(), 1);
+    EXPECT_TRUE(main->ui.netStatus->ui.protocolReceived->item(0)->text().endsWith(u"yes"));
     SaveScreen(main, QStringLiteral("main-netdebug-client"));
 
     // The server goes: the link is down, the offline icon shows, every record counts as locked.
     server.node->StopNetwork();
     ASSERT_TRUE(WaitFor([&] { return ctx.serverLinkDown; }));
-    EXPECT_TRUE(main->ui.offlineIcon->isVisible());
-    EXPECT_FALSE(main->ui.onlineIcon->isVisible());
-    EXPECT_TRUE(main->ui.networkStatus->text() == "Клієнт: під`єднання відсутнє." ||
-                main->ui.networkStatus->text().startsWith(u"Клієнт: помилка під`єднання ! "));
+    EXPECT_TRUE(main->ui.netStatus->ui.offlineIcon->isVisible());
+    EXPECT_FALSE(main->ui.netStatus->ui.onlineIcon->isVisible());
+    EXPECT_TRUE(main->ui.netStatus->ui.networkStatus->text() == "Клієнт: під`єднання відсутнє." ||
+                main->ui.netStatus->ui.networkStatus->text().startsWith(u"Клієнт: помилка під`єднання ! "));
     TestButton("Check")->click();
     EXPECT_EQ(main->windowTitle(), "Blocked !!!");
     EXPECT_TRUE(prompts.Texts().isEmpty());
@@ -177,12 +178,19 @@ TEST_F(NetDebugTest, WithoutAUsableSharedDatabaseTheRoleWaitsAndSaysWhy) {
     ShowMain();
     TMainForm* main = windows.main.get();
     EXPECT_EQ(node->ListeningPort(), 0);
-    EXPECT_TRUE(main->ui.networkStatus->text().contains(u"NETBASE"));
-    EXPECT_TRUE(main->ui.offlineIcon->isVisible());
-    EXPECT_EQ(main->ui.offlineIcon->toolTip(), main->ui.networkStatus->text());
+    EXPECT_TRUE(main->ui.netStatus->ui.networkStatus->text().contains(u"NETBASE"));
+    EXPECT_TRUE(main->ui.netStatus->ui.offlineIcon->isVisible());
+    EXPECT_EQ(main->ui.netStatus->ui.offlineIcon->toolTip(), main->ui.netStatus->ui.networkStatus->text());
     // No clients: closing asks nothing.
     main->close();
     EXPECT_TRUE(prompts.Texts().isEmpty());
+
+    // Saved network settings take effect at the next start: until then the icons would mislead.
+    main->show();
+    ASSERT_TRUE(main->ui.netStatus->ui.offlineIcon->isVisible());
+    windows.net->Save();
+    EXPECT_TRUE(main->ui.netStatus->ui.offlineIcon->isHidden());
+    EXPECT_EQ(prompts.Texts(), QStringList{"Необхідно перезапустити програму!"});
 }
 
 TEST_F(NetDebugTest, SavingWithNeitherWindowOpenStartsOrStopsTheRole) {

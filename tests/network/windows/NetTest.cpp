@@ -11,8 +11,8 @@
 
 #include "core/Paths.h"
 #include "core/Settings.h"
-#include "core/TConnectForm.h"
-#include "core/TMainForm.h"
+#include "app/TConnectForm.h"
+#include "app/TMainForm.h"
 #include "network/NetworkNode.h"
 #include "network/TNetForm.h"
 #include "support/WindowTest.h"

@@ -25,14 +25,17 @@
 
 #include "CardFileFixture.h"
 #include "core/Fmt.h"
-#include "core/MessageBoxPrompter.h"
-#include "core/TMainForm.h"
+#include "widgets/MessageBoxPrompter.h"
+#include "app/TMainForm.h"
 #include "core/db/DateNumber.h"
 #include "core/db/RowSet.h"
 #include "patients/CardPage.h"
 #include "patients/TAddUser.h"
 #include "patients/TKartForm.h"
 #include "patients/VisitPage.h"
+#include "scheduling/TWeekForm.h"
+#include "scheduling/WorkstationDesk.h"
+#include "support/FakeShell.h"
 #include "users/TDocSelForm.h"
 
 namespace orvex {
@@ -120,6 +123,54 @@ TEST_F(KartFormTest, RegisteredPatientsAreNumberedFromTheCounterAndShownInTheirG
     EXPECT_EQ(prompts.Texts(),
               QStringList({"Пацієнт з подібним ім`ям уже існує !", "Пацієнт НЕ був доданий !"}));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT cn FROM opt")).toInt(), 832);
+}
+
+// The card file reaches the main window only through the context's shell.
+TEST_F(KartFormTest, AsksTheShellForAChangeOfUserAndTheDayToBookOn) {
+    test::FakeShell shell(ctx);
+    shell.day = QDate(2031, 5, 14);
+    AddPatientRow(1, QStringLiteral("Бондар Олег"), 1);
+    kart().show();
+    ASSERT_TRUE(list().Locate(QStringLiteral("pid"), 1));
+
+    kart().ui.userPanel->click();
+    EXPECT_EQ(shell.userSwitches, 1);
+
+    kart().ui.appointButton->click();
+    ASSERT_TRUE(windows.week->isVisible());
+    EXPECT_EQ(windows.week->ui.calendar->selectedDate(), shell.day);
+    windows.week->hide();
+}
+
+// A patient registered from another window (a booking of a new name) joins the group the card file
+// shows, and only while it is open.
+TEST_F(KartFormTest, TheGroupShownIsTheContextsWhileTheCardFileIsOpen) {
+    ctx.db.Exec(QStringLiteral("INSERT INTO groups(gid,gname) VALUES(5,\"Діти\")"));
+    kart().BuildGroups();
+    const struct {
+        const char* group;
+        bool open;
+        int arch;
+    } cases[] = {
+        {"Загальна", true, 0}, {"Архів", true, 1}, {"Діти", true, 5}, {"Діти", false, 0}, {"Усі", true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.group) + (c.open ? " open" : " closed"));
+        kart().setVisible(c.open);
+        QComboBox* groups = kart().ui.groupSelector;
+        groups->setCurrentIndex(groups->findText(QString::fromUtf8(c.group)));
+        Q_EMIT groups->activated(groups->currentIndex());
+        EXPECT_EQ(ctx.cardFileGroup, c.arch);
+        EXPECT_EQ(DeskFor(ctx).newPatientGroup, c.arch);
+    }
+    // Closed and opened again on a group: the window's showing decides.
+    QComboBox* groups = kart().ui.groupSelector;
+    groups->setCurrentIndex(groups->findText(QStringLiteral("Архів")));
+    EXPECT_EQ(ctx.cardFileGroup, 1);
+    kart().hide();
+    EXPECT_EQ(ctx.cardFileGroup, 0);
+    kart().show();
+    EXPECT_EQ(ctx.cardFileGroup, 1);
 }
 
 TEST_F(KartFormTest, GroupsAndQuickSearchWorkWithoutTheDatabase) {

@@ -11,12 +11,13 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 
 #include "CardFileFixture.h"
-#include "core/DateField.h"
+#include "widgets/DateField.h"
 #include "core/db/DateNumber.h"
 #include "core/db/RowSet.h"
 #include "patients/CardPage.h"
@@ -113,6 +114,34 @@ TEST_F(RecordWindowsTest, APatientGoesToANewGroupAndBackAndTheCardFileFollows) {
     });
     EXPECT_EQ(kart().groups().size(), 4);
     EXPECT_TRUE(kart().patients().IsOpen());
+}
+
+// The groups manager never calls the card file: it announces its changes on the context's
+// notifications, and the card file, connected to them, rebuilds its groups and rereads its list.
+TEST_F(RecordWindowsTest, TheManagersChangesReachTheCardFileThroughNotifications) {
+    QSignalSpy groupsChanged(&ctx.notifications, &Notifications::groupsChanged);
+    QSignalSpy listChanged(&ctx.notifications, &Notifications::patientListChanged);
+    kart().show();
+    AddPatientRow(5, QStringLiteral("Яковенко Ніна"), 1);  // as from another workstation
+    ASSERT_FALSE(Names(kart().patients()).contains("Яковенко Ніна"));
+
+    prompts.AnswerText(QStringLiteral("Ортодонтія"));
+    InManager([this, &groupsChanged, &listChanged] {
+        arch().AddGroupClick();
+        EXPECT_EQ(groupsChanged.count(), 1);
+        EXPECT_EQ(listChanged.count(), 0);
+        EXPECT_EQ(kart().ui.groupSelector->count(), 4);
+    });
+    EXPECT_EQ(listChanged.count(), 1) << "on closing";
+    EXPECT_TRUE(Names(kart().patients()).contains("Яковенко Ніна"));
+
+    // The card file follows the signals whoever sends them.
+    ctx.db.Exec(QStringLiteral("INSERT INTO groups(gid,gname) VALUES(9,\"Імпланти\")"));
+    AddPatientRow(6, QStringLiteral("Юрченко Олесь"), 1);
+    Q_EMIT ctx.notifications.groupsChanged();
+    EXPECT_EQ(kart().ui.groupSelector->count(), 5);
+    Q_EMIT ctx.notifications.patientListChanged();
+    EXPECT_TRUE(Names(kart().patients()).contains("Юрченко Олесь"));
 }
 
 TEST_F(RecordWindowsTest, GroupNamesAreCheckedAndStandardGroupsKept) {

@@ -19,7 +19,7 @@
 
 #include "CardFileFixture.h"
 #include "core/Fmt.h"
-#include "core/TMainForm.h"
+#include "app/TMainForm.h"
 #include "core/db/RowSet.h"
 #include "patients/TKartForm.h"
 #include "patients/VisitPage.h"

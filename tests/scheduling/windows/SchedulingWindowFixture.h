@@ -11,7 +11,7 @@
 #include "core/Lang.h"
 #include "core/Network.h"
 #include "core/PracticeSettings.h"
-#include "core/TMainForm.h"
+#include "app/TMainForm.h"
 #include "core/db/DateNumber.h"
 #include "scheduling/DayGridPanel.h"
 #include "support/WindowTest.h"

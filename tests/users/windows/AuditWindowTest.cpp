@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "core/TMainForm.h"
+#include "app/TMainForm.h"
 #include "core/db/Audit.h"
 #include "core/db/Database.h"
 #include "core/db/RowSet.h"

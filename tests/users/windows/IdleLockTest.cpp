@@ -7,7 +7,7 @@
 #include "app/IdleLock.h"
 #include "core/IdleClock.h"
 #include "core/Settings.h"
-#include "core/TMainForm.h"
+#include "app/TMainForm.h"
 #include "core/db/Database.h"
 #include "patients/CardPage.h"
 #include "patients/TKartForm.h"

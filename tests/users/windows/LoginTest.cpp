@@ -9,7 +9,7 @@
 #include "core/Fmt.h"
 #include "core/Lang.h"
 #include "core/Settings.h"
-#include "core/TMainForm.h"
+#include "app/TMainForm.h"
 #include "core/db/Database.h"
 #include "support/WindowTest.h"
 #include "users/Digest.h"

@@ -1,4 +1,4 @@
-#include "core/TMainForm.h"
+#include "app/TMainForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -9,8 +9,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -33,9 +31,9 @@
 #include "reports/ReportSet.h"
 #include "reports/TReportForm.h"
 #include "core/Settings.h"
-#include "core/TAboutForm.h"
-#include "core/TMainOptionsForm.h"
-#include "network/NetView.h"
+#include "app/TAboutForm.h"
+#include "app/TMainOptionsForm.h"
+#include "network/NetStatusPanel.h"
 #include "patients/PatientList.h"
 #include "patients/TFindForm.h"
 #include "patients/TDovForm.h"
@@ -77,17 +75,6 @@ TMainForm::TMainForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx
     layout->addWidget(BuildDayPanel(), 1);
     setCentralWidget(central);
 
-    ui.onlineIcon = new QLabel(QStringLiteral("● у мережі"), this);
-    ui.onlineIcon->setStyleSheet(QStringLiteral("color: #1b7f2a;"));
-    ui.offlineIcon = new QLabel(QStringLiteral("○ без мережі"), this);
-    ui.offlineIcon->setStyleSheet(QStringLiteral("color: #9a1c1c;"));
-    ui.networkStatus = new QLabel(this);
-    statusBar()->addWidget(ui.networkStatus, 1);
-    statusBar()->addPermanentWidget(ui.onlineIcon);
-    statusBar()->addPermanentWidget(ui.offlineIcon);
-    ui.onlineIcon->hide();
-    ui.offlineIcon->hide();
-
     Timer1 = new QTimer(this);
     Timer1->setInterval(300);
     connect(Timer1, &QTimer::timeout, this, [this] { ClockTick(QTime::currentTime()); });
@@ -108,15 +95,9 @@ TMainForm::TMainForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx
     });
     connect(&n, &Notifications::reminderRefresh, this, &TMainForm::ShowReminders);
 
-    const bool debug = m_ctx.netDebug;
-    action(QStringLiteral("Налаштування/Rep"))->setVisible(debug);
-    ui.lockTestPanel->setVisible(debug);
-    ui.protocolSent->setVisible(debug);
-    ui.protocolReceived->setVisible(debug);
-    ui.networkStatus->setVisible(debug);
+    action(QStringLiteral("Налаштування/Rep"))->setVisible(m_ctx.netDebug);
 
     m_ctx.network->dispatch = [this](const QString& word) { DispatchNotification(word); };
-    ShowNetworkState(m_ctx, *this);
     const QString net = ReadSettingsGroup(WorkstationSettingsPath(), QStringLiteral("RTIME;NETBASE;"));
     if (WorkstationRole() != Role::StandAlone) {
         const int interval = GetSettingInt(QStringLiteral("RTIME"), net);
@@ -131,6 +112,11 @@ TMainForm::TMainForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx
     ui.calendar->setSelectedDate(m_startDate);
     auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(f10, &QShortcut::activated, this, &TMainForm::close);
+    m_ctx.shell = this;
+}
+
+TMainForm::~TMainForm() {
+    if (m_ctx.shell == this) m_ctx.shell = nullptr;
 }
 
 QAction* TMainForm::AddItem(QMenu* menu, const QString& path, const QString& caption,
@@ -267,32 +253,9 @@ QWidget* TMainForm::BuildDayPanel() {
             [this] { Guarded([this] { ReloadDayGrid(); }); });
     v->addWidget(ui.dayPanel, 1);
 
-    ui.lockTestPanel = new QWidget(panel);
-    auto* h = new QHBoxLayout(ui.lockTestPanel);
-    h->setContentsMargins(0, 0, 0, 0);
-    ui.lockTestText = new QLineEdit(ui.lockTestPanel);
-    h->addWidget(ui.lockTestText, 1);
-    auto* add = new QPushButton(QStringLiteral("Add"), ui.lockTestPanel);
-    auto* remove = new QPushButton(QStringLiteral("Remove"), ui.lockTestPanel);
-    auto* check = new QPushButton(QStringLiteral("Check"), ui.lockTestPanel);
-    connect(add, &QPushButton::clicked, this, [this] { m_ctx.network->TakeLock(ui.lockTestText->text()); });
-    connect(remove, &QPushButton::clicked, this,
-            [this] { m_ctx.network->ReleaseLock(ui.lockTestText->text()); });
-    connect(check, &QPushButton::clicked, this, [this] {
-        setWindowTitle(m_ctx.network->CheckLock(ui.lockTestText->text()) ? QStringLiteral("Blocked !!!")
-                                                                         : QStringLiteral("Ok."));
-    });
-    for (QPushButton* b : {add, remove, check}) h->addWidget(b);
-    v->addWidget(ui.lockTestPanel);
-
-    auto* lists = new QHBoxLayout;
-    ui.protocolSent = new QListWidget(panel);
-    ui.protocolReceived = new QListWidget(panel);
-    ui.protocolSent->setMaximumHeight(120);
-    ui.protocolReceived->setMaximumHeight(120);
-    lists->addWidget(ui.protocolSent);
-    lists->addWidget(ui.protocolReceived);
-    v->addLayout(lists);
+    ui.netStatus = new NetStatusPanel(m_ctx, statusBar(), panel);
+    connect(ui.netStatus, &NetStatusPanel::captionChanged, this, &TMainForm::setWindowTitle);
+    v->addWidget(ui.netStatus);
     return panel;
 }
 
@@ -324,9 +287,12 @@ void TMainForm::PrintForm037() {
     if (m_ctx.windows.report) m_ctx.windows.report->PrintForm037(ui.calendar->selectedDate());
 }
 
-void TMainForm::HideNetworkIcons() {
-    ui.onlineIcon->hide();
-    ui.offlineIcon->hide();
+void TMainForm::EndProgram() {
+    orvex::EndProgram(m_ctx);
+}
+
+QDate TMainForm::ChosenDay() const {
+    return ui.calendar->selectedDate();
 }
 
 void TMainForm::LoggedIn() {

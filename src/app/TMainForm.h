@@ -7,11 +7,11 @@
 #include <QKeySequence>
 #include <QMainWindow>
 
+#include "core/Shell.h"
+
 class QAction;
 class QCalendarWidget;
 class QLabel;
-class QLineEdit;
-class QListWidget;
 class QMenu;
 class QPushButton;
 class QTableWidget;
@@ -22,25 +22,30 @@ namespace orvex {
 
 class Context;
 class DayGridPanel;
+class NetStatusPanel;
 class RefreshTimer;
 
 // The window a logged-in user works in: the menus, the calendar and the day's appointments, the
 // buttons to the card file and the schedules, the clock, the reminder button, and the refresh
-// timers that carry out other workstations' change notifications.
-class TMainForm : public QMainWindow {
+// timers that carry out other workstations' change notifications. The program's shell: the other
+// windows reach it only through Context::shell.
+class TMainForm : public QMainWindow, public Shell {
     Q_OBJECT
 public:
     explicit TMainForm(Context& ctx, QWidget* parent = nullptr);
+    ~TMainForm() override;
 
     // After a successful login: starts the clock and shows the window for the current user.
-    void LoggedIn();
+    void LoggedIn() override;
     // Hides this window and asks for a login again.
-    void SwitchUser();
+    void SwitchUser() override;
+    bool IsShown() const override { return isVisible(); }
+    QDate ChosenDay() const override;
+    void EndProgram() override;
 
     void DispatchNotification(const QString& word);
-    void HideNetworkIcons();  // the network settings changed: the state is unknown until a restart
-    void OpenCardByName(const QString& name);
-    void OpenCardById(int pid);
+    void OpenCardByName(const QString& name) override;
+    void OpenCardById(int pid) override;
 
     void ReloadDayGrid();
     void RefreshReminderIndicator();
@@ -72,13 +77,7 @@ public:
         QPushButton* printButton = nullptr;
         QPushButton* searchButton = nullptr;
         QPushButton* exitButton = nullptr;
-        QWidget* lockTestPanel = nullptr;
-        QLineEdit* lockTestText = nullptr;
-        QListWidget* protocolSent = nullptr;
-        QListWidget* protocolReceived = nullptr;
-        QLabel* networkStatus = nullptr;
-        QLabel* onlineIcon = nullptr;
-        QLabel* offlineIcon = nullptr;
+        NetStatusPanel* netStatus = nullptr;  // the network's icons and status, its "-netdebug" lists
     } ui;
 
 Q_SIGNALS:

@@ -1,4 +1,4 @@
-#include "core/SettingField.h"
+#include "widgets/SettingField.h"
 
 #include <QLineEdit>
 #include <QPointer>

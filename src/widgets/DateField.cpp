@@ -1,4 +1,4 @@
-#include "core/DateField.h"
+#include "widgets/DateField.h"
 
 #include <QCalendarWidget>
 #include <QEvent>

@@ -1,11 +1,8 @@
-#include "scheduling/Desk.h"
+#include "scheduling/WorkstationDesk.h"
 
 #include "app/Windows.h"
 #include "core/Context.h"
-#include "patients/TKartForm.h"
 #include "users/TDocSelForm.h"
-
-#include <QComboBox>
 
 namespace orvex {
 
@@ -18,10 +15,7 @@ AppointmentDesk DeskFor(Context& ctx) {
         const TDocSelForm::Choice choice = w.docSel->Choose();
         return choice.chosen ? std::optional<int>(choice.number) : std::nullopt;
     };
-    if (TKartForm* kart = w.kart.get(); kart && kart->isVisible()) {
-        const int item = kart->ui.groupSelector->currentIndex();
-        if (item >= 0 && item < kart->groups().size()) desk.newPatientGroup = kart->groups()[item].arch;
-    }
+    desk.newPatientGroup = ctx.cardFileGroup;
     return desk;
 }
 

@@ -1,4 +1,4 @@
-#include "core/TAboutForm.h"
+#include "app/TAboutForm.h"
 
 #include <QDesktopServices>
 #include <QEvent>

@@ -1,10 +1,10 @@
-#include "core/TSplashForm.h"
+#include "app/TSplashForm.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "core/TAboutForm.h"
+#include "app/TAboutForm.h"
 
 namespace orvex {
 

@@ -1,4 +1,4 @@
-#include "core/db/FieldBinding.h"
+#include "widgets/FieldBinding.h"
 
 #include <QCheckBox>
 #include <QComboBox>

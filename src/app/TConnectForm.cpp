@@ -1,4 +1,4 @@
-#include "core/TConnectForm.h"
+#include "app/TConnectForm.h"
 
 #include <QDir>
 #include <QFileInfo>

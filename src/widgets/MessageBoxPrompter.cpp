@@ -1,4 +1,4 @@
-#include "core/MessageBoxPrompter.h"
+#include "widgets/MessageBoxPrompter.h"
 
 #include <QApplication>
 #include <QFileDialog>

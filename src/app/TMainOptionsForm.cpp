@@ -1,5 +1,4 @@
-#include "core/SettingField.h"
-#include "core/TMainOptionsForm.h"
+#include "app/TMainOptionsForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +20,7 @@
 #include "core/PracticeSettings.h"
 #include "core/Prompt.h"
 #include "core/Role.h"
+#include "widgets/SettingField.h"
 
 namespace orvex {
 namespace {
