@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/Windows.h"
+#include "widgets/WindowKeys.h"
 
 namespace orvex {
 namespace {
@@ -49,6 +50,7 @@ TAboutForm::TAboutForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(c
     ui.link->setCursor(Qt::PointingHandCursor);
     SetLinkColour(ui.link, "white");
     ui.link->installEventFilter(this);
+    AddEndProgramKey(this, m_ctx);  // Esc closes, F10 ends the program
     v->addWidget(ui.link, 0, Qt::AlignHCenter);
     v->addSpacing(12);
     auto* close = new QPushButton(QStringLiteral("Закрити"), this);
@@ -66,15 +68,6 @@ bool TAboutForm::eventFilter(QObject* watched, QEvent* event) {
             QDesktopServices::openUrl(QUrl(QString::fromLatin1(kWebSite)));
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TAboutForm::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F10) {
-        reject();
-        EndProgram(m_ctx);
-        return;
-    }
-    QDialog::keyPressEvent(event);  // Esc closes
 }
 
 }  // namespace orvex

@@ -20,7 +20,6 @@ public:
     } ui;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;  // F10 ends the program
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -28,6 +28,7 @@
 #include "core/Prompt.h"
 #include "core/RefreshTimer.h"
 #include "core/Role.h"
+#include "reports/ReportPreview.h"
 #include "reports/ReportSet.h"
 #include "reports/TReportForm.h"
 #include "core/Settings.h"
@@ -263,10 +264,7 @@ QWidget* TMainForm::BuildDayPanel() {
 // calendar's day) and checks the rights itself.
 // The day list prints the rows on screen, not a fresh reading that could differ from them.
 void TMainForm::PrintDayList() {
-    if (!m_ctx.windows.report) return;
-    ReportSet& reports = m_ctx.windows.report->reports();
-    reports.engine().SetDestination(ReportDestination::Preview);
-    Guarded([&] {
+    PreviewReport(m_ctx, [&](ReportSet& reports) {
         reports.PrintDayList(ui.dayPanel->rows(), m_ctx.user.number, ui.userPanel->text(), ui.dayPanel->day());
     });
 }
