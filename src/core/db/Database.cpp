@@ -362,6 +362,9 @@ QString Database::ServerName() const {
 void Database::Close() {
     if (m_db) {
         StatementCache::Forget(m_db);
+        // Statements kept elsewhere (the trail's writer) end with the connection, which would
+        // otherwise stay open for them.
+        while (sqlite3_stmt* kept = sqlite3_next_stmt(m_db, nullptr)) sqlite3_finalize(kept);
         sqlite3_close_v2(m_db);
     }
     m_db = nullptr;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include "core/Errors.h"
 #include "core/db/Audit.h"
 #include "core/db/Database.h"
@@ -56,6 +60,8 @@ TEST_F(AuditTest, EveryChangeOfARecordLeavesItsRow) {
         {"UPDATE pac SET adres=Null WHERE pid=5", {}},
         {"UPDATE pac SET adres=\"\", tel=\"\" WHERE pid=5", {"pac 5 5 змінено | tel:456>"}},
         {"UPDATE pac SET adres=Null, tel=\"456\" WHERE pid=5", {"pac 5 5 змінено | tel:>456"}},
+        // Names compare without letter case, but a letter retyped in the other case is a change.
+        {"UPDATE pac SET diagnoz=\"Карієс\" WHERE pid=5", {"pac 5 5 змінено | diagnoz:карієс>Карієс"}},
         {"INSERT INTO vidv(vid,pid,vdate,diag,sum) VALUES(10,5,#11/05/2026#,\"пульпіт\",250)",
          {"vidv 10 5 додано | vid:>10 pid:>5 vdate:>05.11.2026 perv:>ні diag:>пульпіт sum:>250,00"}},
         {"UPDATE vidv SET sum=300 WHERE vid=10", {"vidv 10 5 змінено | sum:250,00>300,00"}},
@@ -77,7 +83,7 @@ TEST_F(AuditTest, EveryChangeOfARecordLeavesItsRow) {
          {"users 9 0 змінено | upass:>змінено allreg:ні>так"}},
         {"DELETE FROM pac WHERE pid=5",
          {"pac 5 5 видалено | pid:5> pname:Дем'яненко Ольга> uid:7> arch:0> selo:ні> tel:456> "
-          "diagnoz:карієс>"}},
+          "diagnoz:Карієс>"}},
         // The patient is gone; the rows of his visit still carry his name.
         {"DELETE FROM vidv WHERE pid=5",
          {"vidv 10 5 видалено | vid:10> pid:5> vdate:05.11.2026> perv:ні> diag:пульпіт> sum:300,00>"}},
@@ -118,6 +124,73 @@ TEST_F(AuditTest, RowSetPostWritesOnlyTheChangedFieldsAndCountsStayTheStatements
     const QList<AuditEntry> written = Since(before);
     ASSERT_EQ(written.size(), 1);
     EXPECT_EQ(Fields(written[0]), "adres:>Луцьк");
+}
+
+// The stored changes keep the form other readers parse: Qt's compact JSON of [name, old, new].
+TEST_F(AuditTest, StoredChangesAreCompactJsonOfTheValues) {
+    db.Exec("INSERT INTO pac(pid,pname) VALUES(1,\"Бондар\")");
+    struct Case {
+        const char* column;
+        const char* set;  // the new value, as SQL
+        QJsonValue after;
+    };
+    const Case cases[] = {
+        {"tel", "'лапки \" та \\ скісна'", QStringLiteral("лапки \" та \\ скісна")},
+        {"tel", "'рядок' || char(10) || char(9) || char(1) || char(31) || char(127)",
+         QStringLiteral("рядок\n\t\x01\x1f\x7f")},
+        // Read as Qt reads UTF-8: a leading byte order mark dropped, a stray byte replaced.
+        {"tel", "char(65279) || 'з міткою'", QString::fromUtf8("\xEF\xBB\xBFз міткою")},
+        {"tel", "CAST(x'41FF42' AS TEXT)", QString::fromUtf8("A\xFF" "B")},
+        {"tel", "'емодзі 😀 ' || char(8232)", QStringLiteral("емодзі 😀 ") + QChar(0x2028)},
+        {"tel", "x'0102'", QStringLiteral("<2 B>")},
+        {"sex", "9007199254740993", double(9007199254740993LL)},
+        {"sex", "-9007199254740992", double(-9007199254740992LL)},
+        {"sex", "250.5", 250.5},
+        {"sex", "1e20", 1e20},
+        {"sex", "0.1", 0.1},
+        {"sex", "-0.0", 0.0},
+    };
+    QHash<QString, QJsonValue> before;
+    for (const Case& c : cases) {
+        const QString column = QString::fromLatin1(c.column);
+        const qint64 last = Last();
+        db.ExecNative("UPDATE pac SET " + column + u'=' + QString::fromUtf8(c.set) + " WHERE pid=1");
+        const QString stored =
+            db.QueryNative(QStringLiteral("SELECT achanges FROM audit WHERE aid>?"), {last}).Value(0, 0).toString();
+        const QJsonArray expected{QJsonArray{column, before.value(column, QJsonValue::Null), c.after}};
+        EXPECT_EQ(stored, QString::fromUtf8(QJsonDocument(expected).toJson(QJsonDocument::Compact))) << c.set;
+        before[column] = c.after;
+    }
+    EXPECT_EQ(FirstBrokenAuditRow(db), 0);
+}
+
+// The trail writes its rows inside the changing statement: the key the program reads back after an
+// insert is still the record's, and a statement changing many rows leaves a row for each.
+TEST_F(AuditTest, TheInsertedRecordStaysTheLastInsertedAndEveryRowIsWritten) {
+    db.Exec("INSERT INTO pac(pid,pname) VALUES(40,\"Бондар\")");
+    EXPECT_EQ(db.LastInsertId(), 40);
+    db.Exec("INSERT INTO vidv(pid,sum) VALUES(40,100)");
+    const qint64 visit = db.LastInsertId();
+    EXPECT_EQ(db.Query("SELECT pid FROM vidv WHERE vid=" + QString::number(visit)).Value(0, 0).toInt(), 40);
+    db.Exec("INSERT INTO vidv(pid,sum) VALUES(40,200)");
+    const qint64 last = Last();
+    EXPECT_EQ(db.Exec("UPDATE vidv SET sum=sum+1 WHERE pid=40"), 2);
+    EXPECT_EQ(Since(last).size(), 2);
+    EXPECT_EQ(FirstBrokenAuditRow(db), 0);
+}
+
+// A login in the middle of the work: the rows after it carry the new user, also after the schema
+// upgrade installs the triggers again.
+TEST_F(AuditTest, RowsCarryTheUserLoggedInWhenTheyWereWritten) {
+    db.Exec("INSERT INTO pac(pid,pname) VALUES(1,\"Бондар\")");
+    SetAuditActor(db, 8, QStringLiteral("Коваль"), QStringLiteral("крісло-3"));
+    db.Exec("UPDATE pac SET tel=\"1\" WHERE pid=1");
+    EnableAudit(db);
+    db.Exec("UPDATE pac SET tel=\"2\" WHERE pid=1");
+    QStringList users;
+    for (const AuditEntry& e : Since(0)) users << QString::number(e.userId) + u' ' + e.userName + u' ' + e.workstation;
+    EXPECT_EQ(users, (QStringList{"7 Петренко крісло-2", "8 Коваль крісло-3", "8 Коваль крісло-3"}));
+    EXPECT_EQ(FirstBrokenAuditRow(db), 0);
 }
 
 TEST_F(AuditTest, NoChangeWithoutItsRow) {
