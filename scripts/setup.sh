@@ -9,7 +9,7 @@ packages=(
     libsqlite3-dev sqlite3
     libpq-dev postgresql-15
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    libkainjow-mustache-dev libxlsxwriter-dev libzip-dev libsodium-dev
+    libkainjow-mustache-dev libxlsxwriter-dev libzip-dev libsodium-dev libssl-dev
     fonts-dejavu-core xvfb xauth poppler-utils zip
 )
 
