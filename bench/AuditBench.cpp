@@ -3,9 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "core/db/Audit.h"
@@ -32,17 +30,11 @@ QString VisitsFile(QTemporaryDir& dir, const QString& name) {
     return file;
 }
 
-// A folder in memory where there is one: the disk's flush times, which vary by tens of seconds on a
-// busy machine, would otherwise hide the trail's own cost.
-QString MemoryFolder() {
-    const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm")
-                                                                            : QDir::tempPath();
-    return base + QStringLiteral("/orvex-bench-XXXXXX");
-}
-
 // 10 000 saves of a visit's treatment text and price through the row set, as the visit page does.
 void SaveVisits(benchmark::State& state, bool trail) {
-    QTemporaryDir dir(MemoryFolder());
+    // On disk, as the program keeps its data, each save committed and flushed as it is in use: what
+    // the trail adds to a save is what the user waits for.
+    QTemporaryDir dir;
     Database db;
     db.Open(VisitsFile(dir, QStringLiteral("data.base")));
     SetAuditActor(db, 1, QStringLiteral("Петренко"), QStringLiteral("крісло-1"));

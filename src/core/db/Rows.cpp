@@ -51,8 +51,11 @@ void Rows::Push(const Cell& cell) {
 
 qint64 Rows::StoreText(const char* bytes, qsizetype length) {
     if (m_texts.isEmpty() || m_texts.back().capacity() - m_texts.back().size() < length) {
+        // Blocks grow fourfold up to their full size: a result of a few dozen rows never asks the
+        // system for a megabyte it will give back at once.
+        const qsizetype next = m_texts.isEmpty() ? qsizetype(4096) : std::min(kTextBlock, m_texts.back().capacity() * 4);
         m_texts.emplaceBack();
-        m_texts.back().reserve(std::max(length, m_texts.size() == 1 ? qsizetype(4096) : kTextBlock));
+        m_texts.back().reserve(std::max(length, next));
     }
     QByteArray& block = m_texts.back();
     const qint64 at = (qint64(m_texts.size() - 1) << 32) | block.size();
