@@ -5,8 +5,11 @@ if(ORVEX_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+set(ORVEX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
+    -Wold-style-cast)
+
 function(orvex_set_defaults target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+    target_compile_options(${target} PRIVATE ${ORVEX_WARNINGS})
     if(ORVEX_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()

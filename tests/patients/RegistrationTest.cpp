@@ -238,8 +238,8 @@ protected:
         for (const auto& [npid, ndid] : {std::pair{10, 1}, {11, 1}, {12, 2}})
             db.Exec(QStringLiteral("INSERT INTO napr(npid,ndid) VALUES(%1,%2)").arg(npid).arg(ndid));
     }
-    QString Doctors(const QString& table, const QString& key, const QString& doctor) {
-        const Rows rows = db.Query("SELECT " + key + ", " + doctor + " FROM " + table + " ORDER BY " + key);
+    QString Doctors(const QString& table, const QString& key, const QString& column) {
+        const Rows rows = db.Query("SELECT " + key + ", " + column + " FROM " + table + " ORDER BY " + key);
         QStringList parts;
         for (int r = 0; r < rows.Count(); ++r)
             parts << rows.Value(r, 0).toString() + u':' + rows.Value(r, 1).toString();

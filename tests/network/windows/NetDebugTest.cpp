@@ -55,9 +55,9 @@ protected:
                            QStringLiteral("NETWORK=1##SERVER=%1##NETBASE=%2##RTIME=1000##")
                                .arg(role == Role::Server ? 1 : 0)
                                .arg(base));
-        auto node = std::make_unique<NetworkNode>(ctx.serverLinkDown, [this] { return settings; });
-        this->node = node.get();
-        ctx.network = std::move(node);
+        auto created = std::make_unique<NetworkNode>(ctx.serverLinkDown, [this] { return settings; });
+        node = created.get();
+        ctx.network = std::move(created);
     }
     void ShowMain() {
         ctx.user = kAdministrator;
