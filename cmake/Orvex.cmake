@@ -8,6 +8,9 @@ endif()
 set(ORVEX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
     -Wold-style-cast)
 
+set(ORVEX_LSAN_OPTIONS
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
+
 function(orvex_set_defaults target)
     target_compile_options(${target} PRIVATE ${ORVEX_WARNINGS})
     if(ORVEX_WERROR)
@@ -75,7 +78,8 @@ function(orvex_add_test name)
     # gtest_discover_tests splits every list-valued property into separate arguments, so only the
     # first entry of the environment (or of the labels) would reach ctest. The list-valued properties
     # are set by a script ctest runs after the discovered tests are added.
-    set(environment "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;LC_ALL=C.UTF-8")
+    # LeakSanitizer reports our leaks; what the system libraries keep until exit is in lsan.supp.
+    set(environment "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${ORVEX_LSAN_OPTIONS}")
     set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
     if(ARG_SERVER)
         # In the temporary folder: a socket's path must be short, and the server's user must reach it.
@@ -85,9 +89,9 @@ function(orvex_add_test name)
         add_test(NAME ${name}_server_start COMMAND ${name} --orvex-pg-cluster=start:${cluster})
         add_test(NAME ${name}_server_stop COMMAND ${name} --orvex-pg-cluster=stop:${cluster})
         set_tests_properties(${name}_server_start PROPERTIES FIXTURES_SETUP ${name}_server TIMEOUT 120
-            ENVIRONMENT ASAN_OPTIONS=detect_leaks=0)
+            ENVIRONMENT "${ORVEX_LSAN_OPTIONS}")
         set_tests_properties(${name}_server_stop PROPERTIES FIXTURES_CLEANUP ${name}_server TIMEOUT 120
-            ENVIRONMENT ASAN_OPTIONS=detect_leaks=0)
+            ENVIRONMENT "${ORVEX_LSAN_OPTIONS}")
         list(APPEND environment "ORVEX_PG_CLUSTER=${cluster}")
     endif()
     set(properties "ENVIRONMENT [==[${environment}]==]")
