@@ -205,6 +205,8 @@ TEST_F(NetDebugTest, SavingWithNeitherWindowOpenStartsOrStopsTheRole) {
     EXPECT_EQ(node->ListeningPort(), 0);
 }
 
+// Each showing reads the workstation file: the role, the address a client connects to, the port,
+// the shared database and the interval; only a client names a server, only a server gets the note.
 TEST_F(NetDebugTest, NetworkWindowInBothRoles) {
     CreateAll();
     TNetForm* form = windows.net.get();
@@ -212,10 +214,18 @@ TEST_F(NetDebugTest, NetworkWindowInBothRoles) {
     for (const int server : {0, 1}) {
         WriteSettingsGroup(WorkstationSettingsPath(),
                            QStringLiteral("NETWORK=1##SERVER=%1##HOST=192.168.1.10##PORT=5050##"
-                                          "NETBASE=/mnt/surgery/orvex/data/data.base##RTIME=4000##")
+                                          "NETBASE=/mnt/surgery/orvex/data/data.base##RTIME=3000##")
                                .arg(server));
         form->show();
         SaveScreen(form, server ? QStringLiteral("net-server") : QStringLiteral("net-client"));
+        EXPECT_TRUE(form->ui.network->isChecked());
+        EXPECT_EQ(form->ui.role->currentIndex(), server);
+        EXPECT_EQ(form->ui.host->text(), "192.168.1.10") << server;
+        EXPECT_EQ(form->ui.host->isEnabled(), !server);
+        EXPECT_EQ(form->ui.port->text(), "5050");
+        EXPECT_EQ(form->ui.netBase->text(), "/mnt/surgery/orvex/data/data.base");
+        EXPECT_EQ(form->ui.refreshInterval->value(), 3000);
+        EXPECT_EQ(form->ui.defaultBaseNote->isVisible(), bool(server));
         form->reject();
     }
 }
