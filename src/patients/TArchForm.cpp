@@ -22,7 +22,7 @@
 #include "core/Settings.h"
 #include "core/db/RowSet.h"
 #include "core/db/RowSetModel.h"
-#include "patients/FullBackup.h"
+#include "core/FullBackup.h"
 #include "patients/Groups.h"
 #include "patients/TKartForm.h"
 

@@ -3,7 +3,7 @@
 #include "core/db/Database.h"
 #include "core/db/DateNumber.h"
 #include "patients/Registration.h"
-#include "support/ProgramFolder.h"
+#include "support/DatabaseFolder.h"
 #include "core/LoginList.h"
 
 namespace orvex {
@@ -16,11 +16,10 @@ const QString kNoUser = QStringLiteral("Не можу знайти корист�
 const QString kCannotMove = QStringLiteral("Не можу перемістити пацієнта !");
 
 // Two doctors (Петренко 1, Іваненко 2) and, unless a test adds more, an empty card file.
-class RegistrationTest : public test::ProgramFolderTest {
+class RegistrationTest : public test::DatabaseFolderTest {
 protected:
     void SetUp() override {
-        ProgramFolderTest::SetUp();
-        db.Open(Path("data/data.base"));
+        DatabaseFolderTest::SetUp();
         db.Exec(QStringLiteral("INSERT INTO users(uid,uname) VALUES(1,\"Петренко\")"));
         db.Exec(QStringLiteral("INSERT INTO users(uid,uname) VALUES(2,\"Іваненко\")"));
         doctor.name = QStringLiteral("Петренко");
@@ -47,7 +46,6 @@ protected:
         return std::nullopt;
     }
 
-    Database db;
     CurrentUser doctor, receptionist, admin;
     const QDate today{2024, 3, 5};
 };
