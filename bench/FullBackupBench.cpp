@@ -14,7 +14,7 @@
 #include "DataGenerator.h"
 #include "core/Backup.h"
 #include "core/Errors.h"
-#include "patients/FullBackup.h"
+#include "core/FullBackup.h"
 
 namespace orvex {
 namespace {

@@ -5,8 +5,35 @@ if(ORVEX_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+set(ORVEX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
+    -Wold-style-cast)
+
+set(ORVEX_LSAN_OPTIONS
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
+
+# Precompiled headers: the Qt, GoogleTest and standard headers nearly every file of a layer includes,
+# parsed once per target instead of once per file. Logic libraries see QtCore only.
+set(ORVEX_PCH_CORE <QString> <QStringList> <QList> <QHash> <QVariant> <QDate> <QDateTime> <QDir> <QFile>
+    <QFileInfo> <QObject> <algorithm> <functional> <memory> <optional> <vector>)
+set(ORVEX_PCH_WINDOWS <QApplication> <QWidget> <QDialog> <QLabel> <QPushButton> <QLineEdit> <QComboBox>
+    <QCheckBox> <QBoxLayout> <QGridLayout> <QMenu> <QTimer> <QHeaderView> <QTableWidget>)
+set(ORVEX_PCH_TESTS <gtest/gtest.h> <QTest> ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h)
+
+# orvex_precompile(<target> [WINDOWS] [TESTS]): the layer's headers precompiled for the target.
+function(orvex_precompile target)
+    cmake_parse_arguments(ARG "WINDOWS;TESTS" "" "" ${ARGN})
+    set(headers ${ORVEX_PCH_CORE})
+    if(ARG_WINDOWS OR ARG_TESTS)
+        list(APPEND headers ${ORVEX_PCH_WINDOWS})
+    endif()
+    if(ARG_TESTS)
+        list(APPEND headers ${ORVEX_PCH_TESTS})
+    endif()
+    target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 function(orvex_set_defaults target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+    target_compile_options(${target} PRIVATE ${ORVEX_WARNINGS})
     if(ORVEX_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
@@ -37,6 +64,7 @@ function(orvex_add_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     orvex_set_defaults(${name})
+    orvex_precompile(${name})
 endfunction()
 
 # orvex_add_executable(<name> SOURCES <files...> LIBS <libraries...>)
@@ -61,8 +89,9 @@ function(orvex_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvex_testsupport GTest::gtest GTest::gmock)
     orvex_set_defaults(${name})
-    # Qt values print readably in failure messages.
-    target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h)
+    # Qt values print readably in failure messages: QtPrinters.h is among the precompiled headers, so
+    # it comes before every test file.
+    orvex_precompile(${name} TESTS)
     add_dependencies(${name} orvex_image)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
@@ -72,7 +101,8 @@ function(orvex_add_test name)
     # gtest_discover_tests splits every list-valued property into separate arguments, so only the
     # first entry of the environment (or of the labels) would reach ctest. The list-valued properties
     # are set by a script ctest runs after the discovered tests are added.
-    set(environment "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;LC_ALL=C.UTF-8")
+    # LeakSanitizer reports our leaks; what the system libraries keep until exit is in lsan.supp.
+    set(environment "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${ORVEX_LSAN_OPTIONS}")
     set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
     if(ARG_SERVER)
         # In the temporary folder: a socket's path must be short, and the server's user must reach it.
@@ -82,9 +112,9 @@ function(orvex_add_test name)
         add_test(NAME ${name}_server_start COMMAND ${name} --orvex-pg-cluster=start:${cluster})
         add_test(NAME ${name}_server_stop COMMAND ${name} --orvex-pg-cluster=stop:${cluster})
         set_tests_properties(${name}_server_start PROPERTIES FIXTURES_SETUP ${name}_server TIMEOUT 120
-            ENVIRONMENT ASAN_OPTIONS=detect_leaks=0)
+            ENVIRONMENT "${ORVEX_LSAN_OPTIONS}")
         set_tests_properties(${name}_server_stop PROPERTIES FIXTURES_CLEANUP ${name}_server TIMEOUT 120
-            ENVIRONMENT ASAN_OPTIONS=detect_leaks=0)
+            ENVIRONMENT "${ORVEX_LSAN_OPTIONS}")
         list(APPEND environment "ORVEX_PG_CLUSTER=${cluster}")
     endif()
     set(properties "ENVIRONMENT [==[${environment}]==]")

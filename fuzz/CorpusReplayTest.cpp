@@ -32,7 +32,7 @@ TEST_P(CorpusReplayTest, EveryInputHoldsItsProperties) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fuzz, CorpusReplayTest, ::testing::ValuesIn(Targets().begin(), Targets().end()),
-                         [](const ::testing::TestParamInfo<NamedTarget>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<NamedTarget>& tested) { return tested.param.name; });
 
 // Every corpus folder belongs to a target, so none is left unreplayed.
 TEST(CorpusFoldersTest, EveryCorpusHasItsTarget) {

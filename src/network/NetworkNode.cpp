@@ -370,13 +370,16 @@ void NetworkNode::ClientConnected() {
         m_queries.append(query);
         Write(m_client, LockQueryMessage(token, identifier));
     }
-    const QHostAddress address = m_client->peerAddress();
-    QHostInfo::lookupHost(address.toString(), this, [this, address](const QHostInfo& info) {
-        if (!IsConnected() || m_client->peerAddress() != address) return;
-        const bool named = info.error() == QHostInfo::NoError && !info.hostName().isEmpty() &&
-                           QHostAddress(info.hostName()).isNull();
-        if (named) SetStatus(QStringLiteral("Клієнт: під`єднано до ") + info.hostName());
-    });
+    m_nameLookupAddress = m_client->peerAddress();
+    m_nameLookup = QHostInfo::lookupHost(m_nameLookupAddress.toString(), this, SLOT(ServerNameFound(QHostInfo)));
+}
+
+void NetworkNode::ServerNameFound(const QHostInfo& info) {
+    if (info.lookupId() != m_nameLookup || !IsConnected() || m_client->peerAddress() != m_nameLookupAddress)
+        return;
+    const bool named = info.error() == QHostInfo::NoError && !info.hostName().isEmpty() &&
+                       QHostAddress(info.hostName()).isNull();
+    if (named) SetStatus(QStringLiteral("Клієнт: під`єднано до ") + info.hostName());
 }
 
 void NetworkNode::ClientDisconnected() {

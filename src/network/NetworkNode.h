@@ -14,6 +14,7 @@
 #include "core/Role.h"
 #include "network/Protocol.h"
 
+class QHostInfo;
 class QTcpServer;
 class QTcpSocket;
 
@@ -94,6 +95,11 @@ Q_SIGNALS:
     void locksChanged();           // the lock table or the answers
     void attemptsUsed(int count);  // a CheckLock that asked the server has ended
 
+private Q_SLOTS:
+    // Named by string, not a functor: Qt 6.4 never frees a functor's slot object when the node is
+    // gone before the answer comes.
+    void ServerNameFound(const QHostInfo& info);
+
 private:
     struct Query {
         QString token;
@@ -140,6 +146,8 @@ private:
     LockTable m_locks;
 
     QTcpSocket* m_client = nullptr;
+    int m_nameLookup = -1;  // the lookup of the server's name for the present connection
+    QHostAddress m_nameLookupAddress;
     MessageReader m_clientReader;
     QList<Query*> m_queries;  // asked and waiting, oldest first
     QStringList m_answers;

@@ -23,7 +23,7 @@
 #include "core/Settings.h"
 #include "core/db/RowSet.h"
 #include "core/db/RowSetModel.h"
-#include "patients/FullBackup.h"
+#include "core/FullBackup.h"
 #include "patients/Groups.h"
 
 namespace orvex {

@@ -16,7 +16,7 @@
 #include "widgets/FieldBinding.h"
 #include "core/db/RowSet.h"
 #include "core/db/RowSetModel.h"
-#include "patients/Records.h"
+#include "patients/ReferenceBook.h"
 
 namespace orvex {
 

@@ -19,7 +19,7 @@
 #include "widgets/FieldBinding.h"
 #include "core/db/RowSet.h"
 #include "core/db/RowSetModel.h"
-#include "patients/Records.h"
+#include "patients/Plans.h"
 #include "patients/TFormulaDForm.h"
 
 namespace orvex {

@@ -11,7 +11,7 @@
 #include "core/Context.h"
 #include "core/Prompt.h"
 #include "core/db/RowSet.h"
-#include "patients/Records.h"
+#include "patients/Notes.h"
 #include "patients/TKartForm.h"
 
 namespace orvex {

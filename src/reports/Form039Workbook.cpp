@@ -111,10 +111,10 @@ public:
         CellStyle total = cell;
         total.bold = true;
         totalNumber = book.Style(total);
-        CellStyle date = cell;
-        date.size = 8;
-        date.numberFormat = QStringLiteral("dd.mm.yyyy");
-        this->date = book.Style(date);
+        CellStyle dated = cell;
+        dated.size = 8;
+        dated.numberFormat = QStringLiteral("dd.mm.yyyy");
+        date = book.Style(dated);
         CellStyle head;
         head.border = true;
         head.align = CellStyle::Center;

@@ -267,10 +267,10 @@ bool TF20DataForm::Generate() {
             m_ctx.user.rights.allreg ? ui.doctor->currentIndex() : qMax(0, m_ctx.logins.PositionOf(m_ctx.user.number));
         const int doctor = position > 0 ? m_ctx.logins.UserNumberAt(position) : -1;
         if (doctor == LoginList::kNotInList) return;
-        const F20Data data = Fields();
-        const F20Values values = CountForm20(m_ctx.db, ui.year->value(), doctor, data.hoursWorked);
+        const F20Data fields = Fields();
+        const F20Values values = CountForm20(m_ctx.db, ui.year->value(), doctor, fields.hoursWorked);
         const QString path = Form20WorkbookPath();
-        if (!Guarded(kFailed, [&] { SaveXlsx(Form20Workbook(values, data, ui.year->value()), path); })) return;
+        if (!Guarded(kFailed, [&] { SaveXlsx(Form20Workbook(values, fields, ui.year->value()), path); })) return;
         ui.written->setText(WorkbookWrittenText(path));
         ui.written->show();
         if (!OpenWorkbook(path)) {

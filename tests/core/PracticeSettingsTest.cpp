@@ -5,7 +5,7 @@
 #include "core/Paths.h"
 #include "core/TextFile.h"
 #include "core/db/Database.h"
-#include "support/ProgramFolder.h"
+#include "support/DatabaseFolder.h"
 
 namespace orvex {
 namespace {
@@ -62,18 +62,16 @@ TEST_F(PracticeSettingsTest, WorkstationOptionsLeaveTheNetworkLinesAlone) {
     EXPECT_EQ(again.backupPath, "/srv/archive");
 }
 
-class CardCounterTest : public test::ProgramFolderTest {
+class CardCounterTest : public test::DatabaseFolderTest {
 protected:
     void SetUp() override {
-        ProgramFolderTest::SetUp();
-        db.Open(Path("data/data.base"));
+        DatabaseFolderTest::SetUp();
         // Every rewrite of the counter row is logged, so a write that only repeats the value shows.
         db.ExecNative(QStringLiteral("CREATE TABLE optlog (cn INTEGER)"));
         db.ExecNative(QStringLiteral(
             "CREATE TRIGGER opt_written AFTER UPDATE ON opt BEGIN INSERT INTO optlog VALUES (new.cn); END"));
     }
     int Writes() { return db.Query(QStringLiteral("SELECT cn FROM optlog")).Count(); }
-    Database db;
 };
 
 TEST_F(CardCounterTest, SetWritesOnlyANewCardNumber) {

@@ -102,8 +102,8 @@ TEST_P(SchemaUpgradeTest, NetworkClientNeverAltersTheDatabase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SchemaUpgradeTest, ::testing::ValuesIn(test::kEngines),
-                         [](const ::testing::TestParamInfo<Engine>& info) {
-                             return info.param == Engine::SQLite ? std::string("File") : std::string("Server");
+                         [](const ::testing::TestParamInfo<Engine>& tested) {
+                             return tested.param == Engine::SQLite ? std::string("File") : std::string("Server");
                          });
 
 }  // namespace

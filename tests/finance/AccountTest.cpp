@@ -3,7 +3,7 @@
 #include "core/Fmt.h"
 #include "core/db/Database.h"
 #include "finance/Account.h"
-#include "support/ProgramFolder.h"
+#include "support/DatabaseFolder.h"
 
 namespace orvex {
 namespace {
@@ -12,11 +12,10 @@ Money Uah(double value) {
     return Money::fromDouble(value);
 }
 
-class AccountTest : public test::ProgramFolderTest {
+class AccountTest : public test::DatabaseFolderTest {
 protected:
     void SetUp() override {
-        ProgramFolderTest::SetUp();
-        db.Open(Path("data/data.base"));
+        DatabaseFolderTest::SetUp();
         db.Exec(QStringLiteral("INSERT INTO pac(pid,pname,uid) VALUES(1,\"Іваненко Іван\",1)"));
     }
     void Visit(double sum) {
@@ -24,7 +23,6 @@ protected:
                     .arg(SqlDate(QDate(2007, 4, 2)), SqlMoney(Uah(sum))));
     }
     AccountTotals Totals() { return SumPayments(PaymentList(db, 1), AccountCost(db, 1)); }
-    Database db;
 };
 
 TEST_F(AccountTest, PatientWithoutVisitsOrPaymentsIsSquare) {

@@ -257,6 +257,15 @@ TEST_F(NetworkNodeTest, LockTakenElsewhereDuringALinkDropIsNotTakenBack) {
     EXPECT_FALSE(a->node->LockLost(QStringLiteral("p8")));
 }
 
+// The server's name replaces its address in the status once the lookup answers; a node gone before
+// the answer leaves nothing behind (LeakSanitizer watches the other tests' ends).
+TEST_F(NetworkNodeTest, ClientStatusNamesTheServerOnceItsNameIsKnown) {
+    auto server = StartServer();
+    auto client = StartClient(*server);
+    ASSERT_TRUE(WaitFor([&] { return client->node->Status() == u"Клієнт: під`єднано до localhost"; }))
+        << client->node->Status().toStdString();
+}
+
 TEST_F(NetworkNodeTest, ClientStatusFollowsItsConnection) {
     // Nobody listens on this port.
     quint16 deadPort = 0;

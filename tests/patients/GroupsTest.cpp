@@ -2,16 +2,15 @@
 
 #include "core/db/Database.h"
 #include "patients/Groups.h"
-#include "support/ProgramFolder.h"
+#include "support/DatabaseFolder.h"
 
 namespace orvex {
 namespace {
 
-class GroupsTest : public test::ProgramFolderTest {
+class GroupsTest : public test::DatabaseFolderTest {
 protected:
     void SetUp() override {
-        ProgramFolderTest::SetUp();
-        db.Open(Path("data/data.base"));
+        DatabaseFolderTest::SetUp();
         doctor.number = 1;
         admin.number = CurrentUser::kAdministrator;
         admin.rights = Rights::All();
@@ -29,7 +28,6 @@ protected:
         return arch;
     }
 
-    Database db;
     CurrentUser doctor, admin;
 };
 

@@ -5,39 +5,37 @@
 #include "core/db/Database.h"
 #include "core/db/DateNumber.h"
 #include "patients/PatientSearch.h"
-#include "support/ProgramFolder.h"
+#include "support/DatabaseFolder.h"
 
 namespace orvex {
 namespace {
 
 // Two doctors; patients in the general group, the archive and two user groups, with notes, photos,
 // visits and plans to find.
-class PatientSearchTest : public test::ProgramFolderTest {
+class PatientSearchTest : public test::DatabaseFolderTest {
 protected:
     void SetUp() override {
-        ProgramFolderTest::SetUp();
-        db.Open(Path("data/data.base"));
-        for (const char* sql : {
-                 "INSERT INTO users(uid,uname,upass,rid) VALUES(1,\"Коваленко Олег\",\"\",1)",
-                 "INSERT INTO users(uid,uname,upass,rid) VALUES(2,\"Бондар Ірина\",\"\",1)",
-                 "INSERT INTO groups(gid,gname) VALUES(3,\"Пільговики\")",
-                 "INSERT INTO groups(gid,gname) VALUES(4,\"Діти\")",
-                 "INSERT INTO pac(pid,pname,uid,arch,notes) VALUES(1,\"Іваненко Іван\",1,0,\"алергія на "
-                 "ЛІДОКАЇН\")",
-                 "INSERT INTO pac(pid,pname,uid,arch) VALUES(2,\"Петренко Ольга\",2,1)",
-                 "INSERT INTO pac(pid,pname,uid,arch) VALUES(3,\"Дем`ян Ігор\",2,3)",
-                 "INSERT INTO pac(pid,pname,uid,arch) VALUES(4,\"Знижка 100% Аліна\",1,4)",
-                 "INSERT INTO pac(pid,pname,uid,arch) VALUES(5,\"Олег_Тест\",1,0)",
-                 "INSERT INTO pac(pid,pname,uid,arch) VALUES(6,\"Олег \"\"Кум\"\" Бородай\",2,0)",
-                 "INSERT INTO pac(pid,pname,uid,arch) VALUES(7,\"Шлях a\\b\",2,0)",
-                 "INSERT INTO vidv(vdate,pid,skargy,anamnez,diag,likuv) "
-                 "VALUES(#4/2/2007#,1,\"Біль\",\"Набряк\",\"Карієс\",\"Пломба світлова\")",
-                 "INSERT INTO vidv(vdate,pid,likuv) VALUES(#4/9/2007#,1,\"Зняття пломби\")",
-                 "INSERT INTO vidv(vdate,pid,likuv) VALUES(#5/1/2007#,2,\"ПЛОМБА тимчасова\")",
-                 "INSERT INTO photos(pid,photo,descript) VALUES(3,\"a.jpg\",\"Знімок 36\")",
-                 "INSERT INTO plan(dat,pid,ptext) VALUES(#4/2/2007#,2,\"Коронка 46\")",
-             })
-            db.Exec(QString::fromUtf8(sql));
+        DatabaseFolderTest::SetUp();
+        Seed({
+            "INSERT INTO users(uid,uname,upass,rid) VALUES(1,\"Коваленко Олег\",\"\",1)",
+            "INSERT INTO users(uid,uname,upass,rid) VALUES(2,\"Бондар Ірина\",\"\",1)",
+            "INSERT INTO groups(gid,gname) VALUES(3,\"Пільговики\")",
+            "INSERT INTO groups(gid,gname) VALUES(4,\"Діти\")",
+            "INSERT INTO pac(pid,pname,uid,arch,notes) VALUES(1,\"Іваненко Іван\",1,0,\"алергія на "
+            "ЛІДОКАЇН\")",
+            "INSERT INTO pac(pid,pname,uid,arch) VALUES(2,\"Петренко Ольга\",2,1)",
+            "INSERT INTO pac(pid,pname,uid,arch) VALUES(3,\"Дем`ян Ігор\",2,3)",
+            "INSERT INTO pac(pid,pname,uid,arch) VALUES(4,\"Знижка 100% Аліна\",1,4)",
+            "INSERT INTO pac(pid,pname,uid,arch) VALUES(5,\"Олег_Тест\",1,0)",
+            "INSERT INTO pac(pid,pname,uid,arch) VALUES(6,\"Олег \"\"Кум\"\" Бородай\",2,0)",
+            "INSERT INTO pac(pid,pname,uid,arch) VALUES(7,\"Шлях a\\b\",2,0)",
+            "INSERT INTO vidv(vdate,pid,skargy,anamnez,diag,likuv) "
+            "VALUES(#4/2/2007#,1,\"Біль\",\"Набряк\",\"Карієс\",\"Пломба світлова\")",
+            "INSERT INTO vidv(vdate,pid,likuv) VALUES(#4/9/2007#,1,\"Зняття пломби\")",
+            "INSERT INTO vidv(vdate,pid,likuv) VALUES(#5/1/2007#,2,\"ПЛОМБА тимчасова\")",
+            "INSERT INTO photos(pid,photo,descript) VALUES(3,\"a.jpg\",\"Знімок 36\")",
+            "INSERT INTO plan(dat,pid,ptext) VALUES(#4/2/2007#,2,\"Коронка 46\")",
+        });
     }
 
     QList<int> Found(int place, const QString& text, const QString& doctor = {}) {
@@ -47,7 +45,6 @@ protected:
         return pids;
     }
 
-    Database db;
 };
 
 TEST_F(PatientSearchTest, EachPlaceSearchesItsOwnText) {

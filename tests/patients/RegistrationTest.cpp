@@ -3,7 +3,7 @@
 #include "core/db/Database.h"
 #include "core/db/DateNumber.h"
 #include "patients/Registration.h"
-#include "support/ProgramFolder.h"
+#include "support/DatabaseFolder.h"
 #include "core/LoginList.h"
 
 namespace orvex {
@@ -16,11 +16,10 @@ const QString kNoUser = QStringLiteral("Не можу знайти корист�
 const QString kCannotMove = QStringLiteral("Не можу перемістити пацієнта !");
 
 // Two doctors (Петренко 1, Іваненко 2) and, unless a test adds more, an empty card file.
-class RegistrationTest : public test::ProgramFolderTest {
+class RegistrationTest : public test::DatabaseFolderTest {
 protected:
     void SetUp() override {
-        ProgramFolderTest::SetUp();
-        db.Open(Path("data/data.base"));
+        DatabaseFolderTest::SetUp();
         db.Exec(QStringLiteral("INSERT INTO users(uid,uname) VALUES(1,\"Петренко\")"));
         db.Exec(QStringLiteral("INSERT INTO users(uid,uname) VALUES(2,\"Іваненко\")"));
         doctor.name = QStringLiteral("Петренко");
@@ -47,7 +46,6 @@ protected:
         return std::nullopt;
     }
 
-    Database db;
     CurrentUser doctor, receptionist, admin;
     const QDate today{2024, 3, 5};
 };
@@ -238,8 +236,8 @@ protected:
         for (const auto& [npid, ndid] : {std::pair{10, 1}, {11, 1}, {12, 2}})
             db.Exec(QStringLiteral("INSERT INTO napr(npid,ndid) VALUES(%1,%2)").arg(npid).arg(ndid));
     }
-    QString Doctors(const QString& table, const QString& key, const QString& doctor) {
-        const Rows rows = db.Query("SELECT " + key + ", " + doctor + " FROM " + table + " ORDER BY " + key);
+    QString Doctors(const QString& table, const QString& key, const QString& column) {
+        const Rows rows = db.Query("SELECT " + key + ", " + column + " FROM " + table + " ORDER BY " + key);
         QStringList parts;
         for (int r = 0; r < rows.Count(); ++r)
             parts << rows.Value(r, 0).toString() + u':' + rows.Value(r, 1).toString();

@@ -11,18 +11,17 @@
 #include "core/db/Database.h"
 #include "core/db/DateNumber.h"
 #include "photos/PhotoStore.h"
-#include "support/ProgramFolder.h"
+#include "support/DatabaseFolder.h"
 
 namespace orvex {
 namespace {
 
 const QDateTime kNow(QDate(2007, 4, 18), QTime(14, 35));
 
-class PhotoStoreTest : public test::ProgramFolderTest {
+class PhotoStoreTest : public test::DatabaseFolderTest {
 protected:
     void SetUp() override {
-        ProgramFolderTest::SetUp();
-        db.Open(Path("data/data.base"));
+        DatabaseFolderTest::SetUp();
         db.Exec(QStringLiteral("INSERT INTO pac(pid,pname) VALUES(7,\"Бондар Олег\")"));
         QDir().mkpath(Path("in"));
         ASSERT_TRUE(test::ToothPhotograph(QSize(300, 200)).save(Path("in/tooth.jpg"), "JPEG"));
@@ -33,7 +32,6 @@ protected:
     QStringList Photos() const { return QDir(PhotoFolder()).entryList(QDir::Files, QDir::Name); }
     int Rows() { return db.Query(QStringLiteral("SELECT * FROM photos")).Count(); }
 
-    Database db;
 };
 
 TEST_F(PhotoStoreTest, AnAddedPhotoIsCopiedWithItsDateAndRecordedAsTyped) {

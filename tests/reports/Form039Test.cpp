@@ -106,7 +106,7 @@ TEST(Form039SqlTest, StatementsForOneDoctorAndForAll) {
               "AND (pac.selo=true) GROUP BY vdate");
 }
 
-class Form039CountTest : public test::ReportsTest {};
+class Form039CountTest : public test::FormsTest {};
 
 TEST_F(Form039CountTest, VisitsAndItemsOfAMonthGoToTheirDays) {
     const QDate visitDay(2024, 3, 20);

@@ -40,7 +40,7 @@ TEST(Form20SqlTest, StatementsOfOneYear) {
               "(vidv.vdate>=#1/1/2024#) AND (vidv.vdate<#1/1/2025#)");
 }
 
-class Form20CountTest : public test::ReportsTest {};
+class Form20CountTest : public test::FormsTest {};
 
 TEST_F(Form20CountTest, AYearWithoutVisitsHasOnlyTheHours) {
     EXPECT_EQ(Filled(CountForm20(db, 2024, -1, 1650.5)), QStringList({"A1=1650.5"}));

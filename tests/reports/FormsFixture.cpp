@@ -4,12 +4,7 @@
 
 namespace orvex::test {
 
-void ReportsTest::SetUp() {
-    ProgramFolderTest::SetUp();
-    db.Open(Path("data/data.base"));
-}
-
-int ReportsTest::Patient(int doctor, const QDate& birth, bool village) {
+int FormsTest::Patient(int doctor, const QDate& birth, bool village) {
     const int pid = m_nextPid++;
     db.Exec(QStringLiteral("INSERT INTO pac(pid,pname,uid,birth,selo) VALUES(%1,%2,%3,%4,%5)")
                 .arg(pid)
@@ -20,7 +15,7 @@ int ReportsTest::Patient(int doctor, const QDate& birth, bool village) {
     return pid;
 }
 
-int ReportsTest::Visit(int pid, const QDate& day, bool first) {
+int FormsTest::Visit(int pid, const QDate& day, bool first) {
     db.Exec(QStringLiteral("INSERT INTO vidv(vdate,vtime,pid,perv) VALUES(%1,#12/30/1899 10:0:0#,%2,%3)")
                 .arg(SqlDate(day))
                 .arg(pid)
@@ -28,14 +23,14 @@ int ReportsTest::Visit(int pid, const QDate& day, bool first) {
     return int(db.LastInsertId());
 }
 
-void ReportsTest::Item(int vid, int code, double amount) {
+void FormsTest::Item(int vid, int code, double amount) {
     db.Exec(QStringLiteral("INSERT INTO zvit(vid,fid,cnt) VALUES(%1,%2,%3)")
                 .arg(vid)
                 .arg(code)
                 .arg(CommaToPoint(QString::number(amount))));
 }
 
-int ReportsTest::VisitWithItem(int pid, const QDate& day, int code, double amount, bool first) {
+int FormsTest::VisitWithItem(int pid, const QDate& day, int code, double amount, bool first) {
     const int vid = Visit(pid, day, first);
     Item(vid, code, amount);
     return vid;

@@ -3,25 +3,20 @@
 #include <QDate>
 #include <QString>
 
-#include "core/db/Database.h"
-#include "support/ProgramFolder.h"
+#include "support/DatabaseFolder.h"
 
 namespace orvex::test {
 
 // A fresh database with a few patients, visits and report items written as the card file writes
 // them; for the statutory forms' counting.
-class ReportsTest : public ProgramFolderTest {
+class FormsTest : public DatabaseFolderTest {
 protected:
-    void SetUp() override;
-
     // A patient of doctor `doctor`; no birth date when `birth` is null.
     int Patient(int doctor, const QDate& birth, bool village = false);
     int Visit(int pid, const QDate& day, bool first = false);
     void Item(int vid, int code, double amount = 1);
     // One visit with one item: the usual fixture line.
     int VisitWithItem(int pid, const QDate& day, int code, double amount = 1, bool first = false);
-
-    Database db;
 
 private:
     int m_nextPid = 9000;

@@ -5,25 +5,23 @@
 namespace orvex::test {
 
 void ReportsTest::SetUp() {
-    ProgramFolderTest::SetUp();
+    DatabaseFolderTest::SetUp();
     InstallReportPresenter(&presenter);
-    db.Open(Path("data/data.base"));
-    for (const char* sql : {
-             "INSERT INTO users(uid,uname,upass,rid) VALUES(1,\"Коваленко Олег\",\"\",1)",
-             "INSERT INTO users(uid,uname,upass,rid) VALUES(2,\"Бондар Ірина\",\"\",1)",
-             "INSERT INTO pac(pid,pname,uid,birth,selo,sex,regdat,adres,tel,formula,fordat,zubstate) "
-             "VALUES(1,\"Іваненко Іван\",1,#5/3/1980#,1,1,#1/15/2007#,\"с. Гатне, вул. Садова, 4\",\"067 123 45 67\","
-             "\"aNbQ\",#3/12/2007#,\"Зуби інтактні\")",
-             "INSERT INTO pac(pid,pname,uid,selo,sex) VALUES(2,\"Петренко Ольга\",2,0,2)",
-             "INSERT INTO pac(pid,pname,uid,selo,sex) VALUES(3,\"Сидоренко Марія\",1,0,0)",
-             "INSERT INTO plan(dat,pid,typ,ptext) VALUES(#4/10/2007#,1,\"Терапія\",\"Пломбування 36\")",
-         })
-        db.Exec(QString::fromUtf8(sql));
+    Seed({
+        "INSERT INTO users(uid,uname,upass,rid) VALUES(1,\"Коваленко Олег\",\"\",1)",
+        "INSERT INTO users(uid,uname,upass,rid) VALUES(2,\"Бондар Ірина\",\"\",1)",
+        "INSERT INTO pac(pid,pname,uid,birth,selo,sex,regdat,adres,tel,formula,fordat,zubstate) "
+        "VALUES(1,\"Іваненко Іван\",1,#5/3/1980#,1,1,#1/15/2007#,\"с. Гатне, вул. Садова, 4\",\"067 123 45 67\","
+        "\"aNbQ\",#3/12/2007#,\"Зуби інтактні\")",
+        "INSERT INTO pac(pid,pname,uid,selo,sex) VALUES(2,\"Петренко Ольга\",2,0,2)",
+        "INSERT INTO pac(pid,pname,uid,selo,sex) VALUES(3,\"Сидоренко Марія\",1,0,0)",
+        "INSERT INTO plan(dat,pid,typ,ptext) VALUES(#4/10/2007#,1,\"Терапія\",\"Пломбування 36\")",
+    });
 }
 
 void ReportsTest::TearDown() {
     InstallReportPresenter(nullptr);
-    ProgramFolderTest::TearDown();
+    DatabaseFolderTest::TearDown();
 }
 
 qint64 ReportsTest::Visit(int pid, const QDate& day, const QString& time, const QString& diag,

@@ -7,25 +7,17 @@
 #include "core/Fmt.h"
 #include "core/db/Database.h"
 #include "reports/ReportEngine.h"
-#include "support/ProgramFolder.h"
+#include "support/DatabaseFolder.h"
+#include "support/RecordingPresenter.h"
 
 namespace orvex::test {
-
-// Keeps what the reports would have shown on screen.
-class RecordingPresenter : public ReportPresenter {
-public:
-    void Preview(const RenderedReport& report) override { previews.append(report); }
-    void Print(const RenderedReport& report) override { printed.append(report); }
-    QList<RenderedReport> previews;
-    QList<RenderedReport> printed;
-};
 
 // A surgery with two doctors and three patients, their visits, report items, payments and plan.
 //   doctors: 1 Коваленко Олег, 2 Бондар Ірина
 //   patients: 1 Іваненко Іван (doctor 1, born 3 May 1980, village), 2 Петренко Ольга (doctor 2,
 //             no birth date), 3 Сидоренко Марія (doctor 1)
 //   visits on 2 April 2007 (and Іваненко's earlier one on 12 March 2007), payments in April 2007
-class ReportsTest : public ProgramFolderTest {
+class ReportsTest : public DatabaseFolderTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -37,7 +29,6 @@ protected:
 
     static QDate Day() { return QDate(2007, 4, 2); }
 
-    Database db;
     RecordingPresenter presenter;
 };
 

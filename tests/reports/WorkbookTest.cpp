@@ -27,7 +27,7 @@ TEST(Form039TextTest, PeriodTexts) {
     EXPECT_EQ(Form039PeriodText(2, 2024, 0), "за 2024 р.");
 }
 
-class WorkbookTest : public test::ReportsTest {
+class WorkbookTest : public test::FormsTest {
 protected:
     // Saves and reads the workbook back from the program's config folder.
     XlsxReadBack SaveAndRead(const Workbook& book, const QString& path) {

@@ -6,7 +6,7 @@
 
 #include "core/Fmt.h"
 #include "core/db/Database.h"
-#include "support/ProgramFolder.h"
+#include "support/DatabaseFolder.h"
 
 namespace orvex::test {
 
@@ -14,21 +14,19 @@ namespace orvex::test {
 //   doctors: 1 Коваленко Олег, 2 Бондар Ірина
 //   patients: 1 Іваненко Іван (doctor 1), 2 Петренко Ольга (doctor 2), 3 Сидоренко Марія (doctor 1,
 //             archive), 4 Дем`ян Ігор (doctor 2, group 3)
-class SchedulingTest : public ProgramFolderTest {
+class SchedulingTest : public test::DatabaseFolderTest {
 protected:
     void SetUp() override {
-        ProgramFolderTest::SetUp();
-        db.Open(Path("data/data.base"));
-        for (const char* sql : {
-                 "INSERT INTO users(uid,uname,upass,rid) VALUES(1,\"Коваленко Олег\",\"\",1)",
-                 "INSERT INTO users(uid,uname,upass,rid) VALUES(2,\"Бондар Ірина\",\"\",1)",
-                 "INSERT INTO groups(gid,gname) VALUES(3,\"Пільговики\")",
-                 "INSERT INTO pac(pid,pname,uid,arch) VALUES(1,\"Іваненко Іван\",1,0)",
-                 "INSERT INTO pac(pid,pname,uid,arch) VALUES(2,\"Петренко Ольга\",2,0)",
-                 "INSERT INTO pac(pid,pname,uid,arch) VALUES(3,\"Сидоренко Марія\",1,1)",
-                 "INSERT INTO pac(pid,pname,uid,arch) VALUES(4,\"Дем`ян Ігор\",2,3)",
-             })
-            db.Exec(QString::fromUtf8(sql));
+        DatabaseFolderTest::SetUp();
+        Seed({
+            "INSERT INTO users(uid,uname,upass,rid) VALUES(1,\"Коваленко Олег\",\"\",1)",
+            "INSERT INTO users(uid,uname,upass,rid) VALUES(2,\"Бондар Ірина\",\"\",1)",
+            "INSERT INTO groups(gid,gname) VALUES(3,\"Пільговики\")",
+            "INSERT INTO pac(pid,pname,uid,arch) VALUES(1,\"Іваненко Іван\",1,0)",
+            "INSERT INTO pac(pid,pname,uid,arch) VALUES(2,\"Петренко Ольга\",2,0)",
+            "INSERT INTO pac(pid,pname,uid,arch) VALUES(3,\"Сидоренко Марія\",1,1)",
+            "INSERT INTO pac(pid,pname,uid,arch) VALUES(4,\"Дем`ян Ігор\",2,3)",
+        });
     }
 
     // Stores an appointment as booking does and returns its number.
@@ -42,7 +40,6 @@ protected:
 
     int Count(const QString& sql) { return db.Query(sql).Count(); }
 
-    Database db;
 };
 
 }  // namespace orvex::test

@@ -5,7 +5,7 @@
 #include "core/db/Database.h"
 #include "core/db/RowSet.h"
 #include "support/Faults.h"
-#include "support/ProgramFolder.h"
+#include "support/DatabaseFolder.h"
 #include "users/Accounts.h"
 #include "users/Digest.h"
 
@@ -14,11 +14,10 @@ namespace {
 
 const QString kAdmin = QStringLiteral("Адміністратор");
 
-class AccountsTest : public test::ProgramFolderTest {
+class AccountsTest : public test::DatabaseFolderTest {
 protected:
     void SetUp() override {
-        ProgramFolderTest::SetUp();
-        db.Open(Path("data/data.base"));
+        DatabaseFolderTest::SetUp();
         // uid 1 has a password, uid 2 none; the list orders them by name.
         db.Exec("INSERT INTO users(uname,upass,allreg,ctrlviz,rep,medit,vedit,pvis) VALUES(\"Петренко\",\"" +
                 PasswordDigest(QStringLiteral("зуб")) + "\",True,False,True,False,True,False)");
@@ -27,7 +26,6 @@ protected:
         list.Rebuild(db, kAdmin);
     }
 
-    Database db;
     LoginList list;
     CurrentUser user;
 };

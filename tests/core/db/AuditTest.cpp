@@ -8,16 +8,15 @@
 #include "core/db/Audit.h"
 #include "core/db/Database.h"
 #include "core/db/RowSet.h"
-#include "support/ProgramFolder.h"
+#include "support/DatabaseFolder.h"
 
 namespace orvex {
 namespace {
 
-class AuditTest : public test::ProgramFolderTest {
+class AuditTest : public test::DatabaseFolderTest {
 protected:
     void SetUp() override {
-        ProgramFolderTest::SetUp();
-        db.Open(Path("data/data.base"));
+        DatabaseFolderTest::SetUp();
         SetAuditActor(db, 7, QStringLiteral("Петренко"), QStringLiteral("крісло-2"));
     }
     // The rows written since `after`, oldest first.
@@ -39,7 +38,6 @@ protected:
         return parts.join(u' ');
     }
 
-    Database db;
 };
 
 // Each statement below, made through plain SQL on the program's connection, leaves exactly the rows

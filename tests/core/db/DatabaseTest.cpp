@@ -7,7 +7,7 @@
 #include "core/Errors.h"
 #include "core/db/Database.h"
 #include "support/Engines.h"
-#include "support/ProgramFolder.h"
+#include "support/DatabaseFolder.h"
 
 namespace orvex {
 namespace {
@@ -16,12 +16,8 @@ using test::ProgramFolderTest;
 using test::ReadFile;
 using test::WriteFile;
 
-class DatabaseTest : public ProgramFolderTest {
+class DatabaseTest : public test::DatabaseFolderTest {
 protected:
-    void SetUp() override {
-        ProgramFolderTest::SetUp();
-        db.Open(Path("data/data.base"));
-    }
     QString Error(const QString& jet) {
         try {
             db.Exec(jet);
@@ -36,7 +32,6 @@ protected:
         for (int i = 0; i < rows.Count(); ++i) names << rows.Value(i, 0).toString();
         return names;
     }
-    Database db;
 };
 
 // What the program does through a Database, the same on the embedded file and on a server.
@@ -191,8 +186,8 @@ TEST_P(DatabaseOnEnginesTest, BindsTheTimeParameterAndPositionalValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DatabaseOnEnginesTest, ::testing::ValuesIn(test::kEngines),
-                         [](const ::testing::TestParamInfo<Engine>& info) {
-                             return info.param == Engine::SQLite ? std::string("File") : std::string("Server");
+                         [](const ::testing::TestParamInfo<Engine>& tested) {
+                             return tested.param == Engine::SQLite ? std::string("File") : std::string("Server");
                          });
 
 }  // namespace

@@ -6,18 +6,13 @@
 
 #include "core/Errors.h"
 #include "core/db/Database.h"
-#include "support/ProgramFolder.h"
+#include "support/DatabaseFolder.h"
 
 namespace orvex {
 namespace {
 
-class EngineErrorsTest : public test::ProgramFolderTest {
+class EngineErrorsTest : public test::DatabaseFolderTest {
 protected:
-    void SetUp() override {
-        ProgramFolderTest::SetUp();
-        db.Open(Path("data/data.base"));
-    }
-    Database db;
 };
 
 // What goes wrong with the database reaches the user as a short Ukrainian explanation; the engine's

@@ -138,8 +138,8 @@ TEST_P(EnginesTest, RefusesTwoStatementsInOneAndReportsTheStatement) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EnginesTest, ::testing::ValuesIn(test::kEngines),
-                         [](const ::testing::TestParamInfo<Engine>& info) {
-                             return info.param == Engine::SQLite ? std::string("File") : std::string("Server");
+                         [](const ::testing::TestParamInfo<Engine>& tested) {
+                             return tested.param == Engine::SQLite ? std::string("File") : std::string("Server");
                          });
 
 // The server only: what it is told on every connection, and what it must refuse.

@@ -12,18 +12,17 @@
 #include "core/db/Database.h"
 #include "widgets/FieldBinding.h"
 #include "core/db/RowSet.h"
-#include "support/ProgramFolder.h"
+#include "support/DatabaseFolder.h"
 
 namespace orvex {
 namespace {
 
 // A patient card's fields bound to the patient list: a name line, a sex selector (by index), a
 // shade selector (by text), the birth date, the village mark and the notes.
-class FieldBindingTest : public test::ProgramFolderTest {
+class FieldBindingTest : public test::DatabaseFolderTest {
 protected:
     void SetUp() override {
-        ProgramFolderTest::SetUp();
-        db.Open(Path("data/data.base"));
+        DatabaseFolderTest::SetUp();
         db.Exec(
             "INSERT INTO pac(pid,pname,sex,vita,birth,selo,notes) "
             "VALUES(1,\"Іваненко\",1,\"A2\",#5/1/2000#,False,\"н\")");
@@ -50,7 +49,6 @@ protected:
     }
     QString StoredText(const QString& sql) { return db.Query(sql).Value(0, 0).toString(); }
 
-    Database db;
     RowSet rows{db};
     QWidget form;
     QLineEdit* name = new QLineEdit(&form);

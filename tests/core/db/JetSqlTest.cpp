@@ -4,7 +4,7 @@
 #include "core/db/Database.h"
 #include "core/db/DateNumber.h"
 #include "core/db/JetSql.h"
-#include "support/ProgramFolder.h"
+#include "support/DatabaseFolder.h"
 
 namespace orvex {
 namespace {
@@ -206,11 +206,10 @@ TEST(JetSqlTest, CacheStaysCorrectPastItsBound) {
 
 // The same faults on the shipped database: what the engine is given changes exactly the rows the
 // statement names.
-class JetSqlDatabaseTest : public test::ProgramFolderTest {
+class JetSqlDatabaseTest : public test::DatabaseFolderTest {
 protected:
     void SetUp() override {
-        test::ProgramFolderTest::SetUp();
-        db.Open(Path("data/data.base"));
+        DatabaseFolderTest::SetUp();
         for (int vid = 1; vid <= 3; ++vid)
             db.Exec(
                 QStringLiteral("INSERT INTO vidv(vid,pid,vdate,sum) VALUES(%1,1,#4/2/2007#,100)").arg(vid));
@@ -221,7 +220,6 @@ protected:
         for (int i = 0; i < rows.Count(); ++i) sums << rows.Value(i, "sum").toDouble();
         return sums;
     }
-    Database db;
 };
 
 TEST_F(JetSqlDatabaseTest, DoubleMinusSubtractsInsteadOfCommentingOutTheCondition) {

@@ -515,8 +515,8 @@ TEST_P(RowSetTest, LockWhileEditingHoldsTheRecordForTheWholeEdit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RowSetTest, ::testing::ValuesIn(test::kEngines),
-                         [](const ::testing::TestParamInfo<Engine>& info) {
-                             return info.param == Engine::SQLite ? std::string("File") : std::string("Server");
+                         [](const ::testing::TestParamInfo<Engine>& tested) {
+                             return tested.param == Engine::SQLite ? std::string("File") : std::string("Server");
                          });
 
 }  // namespace

@@ -502,13 +502,13 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Written, StatementsTest,
                          ::testing::Combine(::testing::ValuesIn(kCases), ::testing::ValuesIn(test::kEngines)),
-                         [](const ::testing::TestParamInfo<std::tuple<Case, Engine>>& info) {
-                             return std::string(std::get<0>(info.param).name) +
-                                    test::EngineSuffix(std::get<1>(info.param));
+                         [](const ::testing::TestParamInfo<std::tuple<Case, Engine>>& tested) {
+                             return std::string(std::get<0>(tested.param).name) +
+                                    test::EngineSuffix(std::get<1>(tested.param));
                          });
 INSTANTIATE_TEST_SUITE_P(Engines, SplicedStatementsTest, ::testing::ValuesIn(test::kEngines),
-                         [](const ::testing::TestParamInfo<Engine>& info) {
-                             return info.param == Engine::SQLite ? std::string("File") : std::string("Server");
+                         [](const ::testing::TestParamInfo<Engine>& tested) {
+                             return tested.param == Engine::SQLite ? std::string("File") : std::string("Server");
                          });
 
 // The re-created plan keys new rows itself and compares its texts in Ukrainian.

@@ -19,16 +19,10 @@
 #include "patients/TKartForm.h"
 #include "patients/VisitPage.h"
 #include "reports/ReportEngine.h"
+#include "support/RecordingPresenter.h"
 
 namespace orvex {
 namespace {
-
-class Recorder : public ReportPresenter {
-public:
-    void Preview(const RenderedReport& r) override { shown.append(r); }
-    void Print(const RenderedReport& r) override { shown.append(r); }
-    QList<RenderedReport> shown;
-};
 
 // Іваненко's treatment cost 1000 (600,10 and 399,90); he paid 600 with a discount of 50, then 100.
 class AccountFormTest : public test::CardFileTest {
@@ -54,7 +48,7 @@ protected:
             if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == QString::fromUtf8(caption)) return b;
         return nullptr;
     }
-    Recorder recorder;
+    test::RecordingPresenter recorder;
 };
 
 TEST_F(AccountFormTest, BalanceInRedThenAPaymentWithDiscountThenDeletedAgain) {

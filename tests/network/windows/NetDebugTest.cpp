@@ -56,9 +56,9 @@ protected:
                            QStringLiteral("NETWORK=1##SERVER=%1##NETBASE=%2##RTIME=1000##")
                                .arg(role == Role::Server ? 1 : 0)
                                .arg(base));
-        auto node = std::make_unique<NetworkNode>(ctx.serverLinkDown, [this] { return settings; });
-        this->node = node.get();
-        ctx.network = std::move(node);
+        auto created = std::make_unique<NetworkNode>(ctx.serverLinkDown, [this] { return settings; });
+        node = created.get();
+        ctx.network = std::move(created);
     }
     void ShowMain() {
         ctx.user = kAdministrator;
@@ -213,6 +213,8 @@ TEST_F(NetDebugTest, SavingWithNeitherWindowOpenStartsOrStopsTheRole) {
     EXPECT_EQ(node->ListeningPort(), 0);
 }
 
+// Each showing reads the workstation file: the role, the address a client connects to, the port,
+// the shared database and the interval; only a client names a server, only a server gets the note.
 TEST_F(NetDebugTest, NetworkWindowInBothRoles) {
     CreateAll();
     TNetForm* form = windows.net.get();
@@ -220,10 +222,18 @@ TEST_F(NetDebugTest, NetworkWindowInBothRoles) {
     for (const int server : {0, 1}) {
         WriteSettingsGroup(WorkstationSettingsPath(),
                            QStringLiteral("NETWORK=1##SERVER=%1##HOST=192.168.1.10##PORT=5050##"
-                                          "NETBASE=/mnt/surgery/orvex/data/data.base##RTIME=4000##")
+                                          "NETBASE=/mnt/surgery/orvex/data/data.base##RTIME=3000##")
                                .arg(server));
         form->show();
         SaveScreen(form, server ? QStringLiteral("net-server") : QStringLiteral("net-client"));
+        EXPECT_TRUE(form->ui.network->isChecked());
+        EXPECT_EQ(form->ui.role->currentIndex(), server);
+        EXPECT_EQ(form->ui.host->text(), "192.168.1.10") << server;
+        EXPECT_EQ(form->ui.host->isEnabled(), !server);
+        EXPECT_EQ(form->ui.port->text(), "5050");
+        EXPECT_EQ(form->ui.netBase->text(), "/mnt/surgery/orvex/data/data.base");
+        EXPECT_EQ(form->ui.refreshInterval->value(), 3000);
+        EXPECT_EQ(form->ui.defaultBaseNote->isVisible(), bool(server));
         form->reject();
     }
 }

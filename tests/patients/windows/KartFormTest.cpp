@@ -717,7 +717,8 @@ TEST_F(KartFormTest, SmallThings) {
     SaveScreen(&kart(), QStringLiteral("kart-long-name"));
 }
 
-TEST_F(KartFormTest, Screenshot) {
+// The card page shows the chosen patient's stored record, not the neighbour's.
+TEST_F(KartFormTest, CardPageShowsTheChosenPatientsRecord) {
     AddPatientRow(5, QStringLiteral("Бойко Марія Степанівна"), 1);
     ctx.db.Exec(
         "UPDATE pac SET birth=" + SqlDate(QDate(1984, 3, 12)) +
@@ -728,6 +729,18 @@ TEST_F(KartFormTest, Screenshot) {
     kart().show();
     list().Locate(QStringLiteral("pid"), 5);
     SaveScreen(&kart(), QStringLiteral("kart-card"));
+
+    const CardPage& card = *kart().ui.card;
+    EXPECT_EQ(card.ui.name->text(), "Бойко Марія Степанівна");
+    EXPECT_EQ(card.ui.number->text(), "5");
+    EXPECT_EQ(card.ui.doctor->text(), "Шевченко Тарас");
+    EXPECT_EQ(card.ui.birth->Value(), QDate(1984, 3, 12));
+    EXPECT_EQ(card.ui.sex->currentText(), "Ж");
+    QStringList shown;
+    for (const QLineEdit* field : card.findChildren<QLineEdit*>()) shown << field->text();
+    for (const char* text : {"м. Львів, вул. Зелена, 12, кв. 4", "067 123 45 67", "Біль при накушуванні",
+                             "Ортогнатичний", "A2"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << text;
 }
 
 }  // namespace

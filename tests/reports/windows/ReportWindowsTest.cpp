@@ -21,9 +21,9 @@
 #include "core/Fmt.h"
 #include "app/TMainForm.h"
 #include "core/db/RowSet.h"
+#include "finance/TUOPForm.h"
 #include "patients/TKartForm.h"
 #include "patients/VisitPage.h"
-#include "finance/TUOPForm.h"
 #include "reports/ReportEngine.h"
 #include "reports/THistoryForm.h"
 #include "reports/TReportForm.h"
@@ -31,16 +31,10 @@
 #include "reports/TZvitEditForm.h"
 #include "scheduling/TWeekForm.h"
 #include "scheduling/TnagadForm.h"
+#include "support/RecordingPresenter.h"
 
 namespace orvex {
 namespace {
-
-class Recorder : public ReportPresenter {
-public:
-    void Preview(const RenderedReport& r) override { shown.append(r); }
-    void Print(const RenderedReport& r) override { shown.append(r); }
-    QList<RenderedReport> shown;
-};
 
 // Шевченко Тарас (uid 1) has two patients with visits in March and April 2007 and a payment.
 class ReportWindowsTest : public test::CardFileTest {
@@ -77,7 +71,7 @@ protected:
         return windows.main->action(QString::fromUtf8(path));
     }
 
-    Recorder recorder;
+    test::RecordingPresenter recorder;
 };
 
 TEST_F(ReportWindowsTest, PeriodDialogBoundsAndRememberedChoices) {

@@ -14,18 +14,12 @@
 #include "patients/TKartForm.h"
 #include "reports/ReportEngine.h"
 #include "scheduling/TWeekForm.h"
+#include "support/RecordingPresenter.h"
 
 namespace orvex {
 namespace {
 
 const QDate kMonday(2026, 3, 9);
-
-class Recorder : public ReportPresenter {
-public:
-    void Preview(const RenderedReport& r) override { shown.append(r); }
-    void Print(const RenderedReport& r) override { shown.append(r); }
-    QList<RenderedReport> shown;
-};
 
 class WeekWindowTest : public test::SchedulingWindowTest {
 protected:
@@ -291,7 +285,7 @@ TEST_F(WeekWindowTest, TheChosenDayAndHourAreFramedInRed) {
 
 // The prints hold the rows on screen, not a booking made since they were read.
 TEST_F(WeekWindowTest, TheWeekAndTheDayListPrintWhatIsShown) {
-    Recorder recorder;
+    test::RecordingPresenter recorder;
     InstallReportPresenter(&recorder);
     Appoint(1, 2, kMonday.addDays(1), QTime(9, 0));
     LogInAs(2);

@@ -319,12 +319,22 @@ TEST_F(PhotoWindowsTest, ACameraPhotoTellsTheOtherWorkstations) {
     EXPECT_EQ(listChanged.count(), 1) << "the card file shows the portrait";
 }
 
+// The dialog opens on the photo's description and date and gives back what was confirmed.
 TEST_F(PhotoWindowsTest, TheInformationDialogShowsItsValues) {
     TImageInfoForm& info = *windows.imageInfo;
-    info.Prepare(QStringLiteral("Зуб 46, тріщина емалі"), QDate(2007, 4, 2));
-    info.show();
-    SaveScreen(&info, QStringLiteral("photos-info"));
-    info.Confirm();
+    WhenModal([&] {
+        SaveScreen(&info, QStringLiteral("photos-info"));
+        EXPECT_EQ(info.ui.descript->toPlainText(), "Зуб 46, тріщина емалі");
+        EXPECT_EQ(info.ui.date->Value(), QDate(2007, 4, 2));
+        info.ui.descript->setPlainText(QStringLiteral("Зуб 46, скол"));
+        info.ui.date->SetValue(QDate(2007, 4, 3));
+        info.Confirm();
+    });
+    const std::optional<TImageInfoForm::Info> result =
+        info.Ask(QStringLiteral("Зуб 46, тріщина емалі"), QDate(2007, 4, 2));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->descript, "Зуб 46, скол");
+    EXPECT_EQ(result->date, QDate(2007, 4, 3));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "patients/FullBackup.h"
+#include "core/FullBackup.h"
 
 #include <zip.h>
 
@@ -17,7 +17,7 @@
 #include "core/Errors.h"
 #include "core/FileErrors.h"
 #include "core/StepHook.h"
-#include "patients/DeflateSource.h"
+#include "core/DeflateSource.h"
 
 namespace orvex {
 namespace {

@@ -1,4 +1,4 @@
-#include "patients/DeflateSource.h"
+#include "core/DeflateSource.h"
 
 #include <zip.h>
 #include <zlib.h>

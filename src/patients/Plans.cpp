@@ -1,4 +1,4 @@
-#include "patients/Records.h"
+#include "patients/Plans.h"
 
 #include "core/db/Database.h"
 
@@ -28,11 +28,6 @@ QString PlanTypeFilter(const QString& type) {
 QString PlanDeleteQuestion(const QDate& day) {
     return QStringLiteral("Ви дійсно бажаєте видалити план на %1 ?")
         .arg(day.toString(QStringLiteral("dd.MM.yyyy")));
-}
-
-QString ReferenceListSql(bool firms) {
-    return firms ? QStringLiteral("SELECT * FROM dov where firma=True ORDER BY name")
-                 : QStringLiteral("SELECT * FROM dov where firma=False ORDER BY name");
 }
 
 }  // namespace orvex

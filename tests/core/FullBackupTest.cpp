@@ -9,7 +9,7 @@
 
 #include "core/Errors.h"
 #include "core/db/Database.h"
-#include "patients/FullBackup.h"
+#include "core/FullBackup.h"
 #include "support/Faults.h"
 #include "support/ProgramFolder.h"
 
