@@ -36,4 +36,33 @@ void RotateBackups(const QString& folder, int keep);
 // been; the database is untouched and may be opened.
 void MakeDailyBackup(const QDate& today = QDate::currentDate());
 
+// ---- a database on a PostgreSQL server ----
+
+// "20070402.dump" for 2 April 2007.
+QString ServerBackupFileName(const QDate& day);
+
+// The server's lock that one workstation holds while it makes the day's copy.
+inline constexpr qint64 kServerBackupLock = (qint64{0x4F56'0042} << 32) | 1;
+
+// The day's copy of the practice's database on its server, made once a day by the first workstation
+// that starts: `pg_dump -Fc` into folder under the day's name with ".dump", written under another
+// name, checked with `pg_restore --list`, and only then named; then the oldest *.dump copies go so
+// that at most `keep` remain (at least the new one). The server's lock decides which workstation
+// makes it, and the server remembers the day, so a workstation starting later makes none. A failed
+// copy removes no old one and leaves the day to the next start. Returns true when a copy was written
+// here; throws DbError or FileError when it fails.
+bool WriteServerDailyBackup(const QString& conninfo, const QString& folder, const QDate& day, int keep);
+
+// Removes the unfinished server copies ("*.dump.part") from the backup folder.
+void RemoveUnfinishedDumps(const QString& folder);
+
+// A program of the server's tools (pg_dump, pg_restore): from ORVEX_PG_BIN when set, else from the
+// search path, else from PostgreSQL 15's folder. Empty when none is found.
+QString ServerTool(const QString& name);
+
+// The start-up step on the server engine, as MakeDailyBackup is on the file: the workstation's backup
+// folder and count, the offer to use the default folder, then the copy. A copy that fails throws a
+// FileError saying that the backup copy was not made; the database is untouched.
+void MakeServerDailyBackup(const QString& conninfo, const QDate& today = QDate::currentDate());
+
 }  // namespace orvex

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "core/Errors.h"
 #include "core/db/DateNumber.h"
@@ -443,6 +444,125 @@ QString ServerConnection::PositionalMarks(const QString& sql) {
             out += c;
     }
     return out;
+}
+
+// ---- the network session ----
+
+ServerListener::ServerListener(const QString& conninfo, const QString& name) {
+    const QByteArray info = conninfo.toUtf8();
+    const QByteArray application = name.toUtf8();
+    // A pulled cable is noticed within a minute, not at the next change; the practice's own
+    // settings in the connection string come after these and win. The application name and the
+    // encoding are the program's.
+    const char* const keywords[] = {"connect_timeout", "keepalives",      "keepalives_idle",  "keepalives_interval",
+                                    "keepalives_count", "dbname",         "application_name", "client_encoding",
+                                    nullptr};
+    const char* const values[] = {"5", "1", "20", "10", "3", info.constData(), application.constData(), "UTF8",
+                                  nullptr};
+    m_conn = PQconnectdbParams(keywords, values, 1);
+    if (!m_conn) throw DbError(QStringLiteral("Не вдалося з'єднатися з сервером бази даних: бракує пам'яті."));
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        const QString text = ServerText(PQerrorMessage(m_conn));
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw DbError(text, QStringLiteral("Немає зв'язку з сервером бази даних."));
+    }
+    PQsetNoticeProcessor(m_conn, IgnoreNotice, nullptr);
+}
+
+ServerListener::~ServerListener() {
+    if (m_conn) PQfinish(m_conn);
+}
+
+bool ServerListener::Connected() const {
+    return m_conn && PQstatus(m_conn) == CONNECTION_OK;
+}
+
+int ServerListener::Socket() const {
+    return m_conn ? PQsocket(m_conn) : -1;
+}
+
+int ServerListener::SessionPid() const {
+    return m_conn ? PQbackendPID(m_conn) : 0;
+}
+
+void ServerListener::Check(const void* data, bool tuples) const {
+    const auto* result = static_cast<const PGresult*>(data);
+    const ExecStatusType want = tuples ? PGRES_TUPLES_OK : PGRES_COMMAND_OK;
+    if (result && PQresultStatus(result) == want) return;
+    const QString text = result ? ServerText(PQresultErrorMessage(result)) : ServerText(PQerrorMessage(m_conn));
+    const QString state = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
+    throw DbError(text, Explain(state, !Connected()));
+}
+
+// The first value of the one row a statement gives, its values passed as texts.
+QString ServerListener::Single(const QString& sql, const QStringList& values) {
+    if (!m_conn) throw DbError(QStringLiteral("Немає зв'язку з сервером бази даних."));
+    std::vector<QByteArray> storage;
+    std::vector<const char*> pointers;
+    storage.reserve(size_t(values.size()));
+    for (const QString& v : values) {
+        storage.push_back(v.toUtf8());
+        pointers.push_back(storage.back().constData());
+    }
+    std::unique_ptr<PGresult, decltype(&PQclear)> result(
+        PQexecParams(m_conn, sql.toUtf8().constData(), int(pointers.size()), nullptr, pointers.data(), nullptr,
+                     nullptr, 0),
+        &PQclear);
+    const bool tuples = result && PQresultStatus(result.get()) == PGRES_TUPLES_OK;
+    Check(result.get(), tuples);
+    if (!tuples || PQntuples(result.get()) == 0 || PQnfields(result.get()) == 0) return {};
+    return QString::fromUtf8(PQgetvalue(result.get(), 0, 0));
+}
+
+void ServerListener::Listen(const QString& channel) {
+    // A channel is a name, quoted as the server quotes names.
+    const QByteArray name = channel.toUtf8();
+    char* quoted = PQescapeIdentifier(m_conn, name.constData(), size_t(name.size()));
+    if (!quoted) throw DbError(ServerText(PQerrorMessage(m_conn)), Explain({}, !Connected()));
+    const QString sql = QStringLiteral("LISTEN ") + QString::fromUtf8(quoted);
+    PQfreemem(quoted);
+    Single(sql, {});
+}
+
+void ServerListener::Notify(const QString& channel, const QString& payload) {
+    Single(QStringLiteral("SELECT pg_notify($1, $2)"), {channel, payload});
+}
+
+QList<ServerListener::Notification> ServerListener::Receive() {
+    if (!m_conn || PQconsumeInput(m_conn) == 0 || PQstatus(m_conn) != CONNECTION_OK)
+        throw DbError(m_conn ? ServerText(PQerrorMessage(m_conn)) : QString(), Explain({}, true));
+    QList<Notification> received;
+    while (PGnotify* n = PQnotifies(m_conn)) {
+        received.append({QString::fromUtf8(n->relname), QString::fromUtf8(n->extra), n->be_pid});
+        PQfreemem(n);
+    }
+    return received;
+}
+
+bool ServerListener::TryLock(qint64 key) {
+    return Single(QStringLiteral("SELECT pg_try_advisory_lock($1::bigint)"), {QString::number(key)}) == u"t";
+}
+
+void ServerListener::Unlock(qint64 key) {
+    Single(QStringLiteral("SELECT pg_advisory_unlock($1::bigint)"), {QString::number(key)});
+}
+
+bool ServerListener::HeldElsewhere(qint64 key) {
+    // A single 64-bit key is kept as its high half (classid) and low half (objid), objsubid 1.
+    return Single(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND "
+                                 "objsubid = 1 AND pid <> pg_backend_pid() AND database = (SELECT oid FROM "
+                                 "pg_database WHERE datname = current_database()) AND "
+                                 "(classid::bigint << 32 | objid::bigint) = $1::bigint"),
+                  {QString::number(key)})
+               .toInt() > 0;
+}
+
+int ServerListener::OtherSessions(const QString& name) {
+    return Single(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND "
+                                 "application_name = $1 AND pid <> pg_backend_pid()"),
+                  {name})
+        .toInt();
 }
 
 }  // namespace orvex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -54,6 +55,46 @@ private:
     QHash<QString, QStringList> m_unionTypes;   // by statement: the first branch's declared types
     ServerSchema m_schema;
     bool m_schemaRead = false;
+};
+
+// A workstation's own second session on the server, for the network between workstations: the
+// change notifications it listens to and sends (LISTEN/NOTIFY) and the edit locks it holds (session
+// advisory locks, which the server itself releases when the session ends: a crashed or unplugged
+// workstation holds nothing). Not for data. Every call throws DbError when the server cannot be
+// reached; Connected() then says whether the session is gone.
+class ServerListener {
+public:
+    // `name` is the session's application name, so the server's list of sessions shows what it is.
+    ServerListener(const QString& conninfo, const QString& name);
+    ~ServerListener();
+    ServerListener(const ServerListener&) = delete;
+    ServerListener& operator=(const ServerListener&) = delete;
+
+    bool Connected() const;
+    int Socket() const;      // for a notifier on the event loop; -1 when gone
+    int SessionPid() const;  // the server process of this session
+
+    void Listen(const QString& channel);
+    void Notify(const QString& channel, const QString& payload);  // delivered at once (no transaction)
+    struct Notification {
+        QString channel;
+        QString payload;
+        int sessionPid = 0;  // of the sending session
+    };
+    // What arrived on the socket; throws DbError when the session is gone.
+    QList<Notification> Receive();
+
+    bool TryLock(qint64 key);  // false: another session holds it
+    void Unlock(qint64 key);
+    bool HeldElsewhere(qint64 key);  // another session of this database holds it
+    // Other sessions of this database with the given application name.
+    int OtherSessions(const QString& name);
+
+private:
+    void Check(const void* result, bool tuples) const;
+    QString Single(const QString& sql, const QStringList& values);
+
+    pg_conn* m_conn = nullptr;
 };
 
 }  // namespace orvex
