@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 
 #include "app/Windows.h"
+#include "core/Context.h"
+#include "core/ServerSettings.h"
 #include "widgets/WindowKeys.h"
 
 namespace orvex {
@@ -46,6 +48,10 @@ TAboutForm::TAboutForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(c
     v->addSpacing(12);
     ui.version = new QLabel(VersionText(), this);
     v->addWidget(ui.version, 0, Qt::AlignHCenter);
+    ui.database = new QLabel(DatabaseDescription(m_ctx.db), this);
+    ui.database->setWordWrap(true);
+    ui.database->setAlignment(Qt::AlignHCenter);
+    v->addWidget(ui.database);
     ui.link = new QLabel(QString::fromLatin1(kWebSite), this);
     ui.link->setCursor(Qt::PointingHandCursor);
     SetLinkColour(ui.link, "white");

@@ -17,6 +17,7 @@ public:
     struct Ui {
         QLabel* version = nullptr;
         QLabel* link = nullptr;
+        QLabel* database = nullptr;  // the engine and the file or server in use
     } ui;
 
 protected:

@@ -1,11 +1,16 @@
 #include "app/TConnectForm.h"
 
 #include <QDir>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -16,6 +21,8 @@
 #include "core/Prompt.h"
 #include "core/Role.h"
 #include "core/SchemaUpgrade.h"
+#include "core/ServerSettings.h"
+#include "core/db/Database.h"
 #include "core/Settings.h"
 #include "network/TNetForm.h"
 #include "recovery/Restore.h"
@@ -51,6 +58,8 @@ TConnectForm::TConnectForm(Context& ctx, QWidget* parent)
     ui.status->setMinimumWidth(200);
     line->addWidget(ui.status, 1);
     v->addLayout(line);
+    v->addSpacing(6);
+    v->addWidget(BuildEnginePanel());
     v->addSpacing(10);
     auto* buttons = new QHBoxLayout;
     auto* configure = new QPushButton(QStringLiteral("Налагодження"), this);
@@ -80,7 +89,110 @@ void TConnectForm::Open(const QString& file) {
     Guarded([this] { UpgradeSchema(m_ctx.db); });  // a failed upgrade leaves the connection open
 }
 
+QWidget* TConnectForm::BuildEnginePanel() {
+    auto* box = new QGroupBox(QStringLiteral("База даних"), this);
+    auto* form = new QFormLayout(box);
+    ui.useFile = new QRadioButton(QStringLiteral("Файл бази даних"), box);
+    ui.useServer = new QRadioButton(QStringLiteral("Сервер PostgreSQL"), box);
+    auto* kinds = new QHBoxLayout;
+    kinds->addWidget(ui.useFile);
+    kinds->addWidget(ui.useServer);
+    kinds->addStretch(1);
+    form->addRow(kinds);
+    ui.host = new QLineEdit(box);
+    ui.port = new QSpinBox(box);
+    ui.port->setRange(1, 65535);
+    ui.database = new QLineEdit(box);
+    ui.user = new QLineEdit(box);
+    ui.password = new QLineEdit(box);
+    ui.password->setEchoMode(QLineEdit::Password);
+    ui.password->setPlaceholderText(QStringLiteral("з ~/.pgpass, якщо порожньо"));
+    form->addRow(QStringLiteral("Сервер:"), ui.host);
+    form->addRow(QStringLiteral("Порт:"), ui.port);
+    form->addRow(QStringLiteral("База даних:"), ui.database);
+    form->addRow(QStringLiteral("Користувач:"), ui.user);
+    form->addRow(QStringLiteral("Пароль:"), ui.password);
+    auto* buttons = new QHBoxLayout;
+    ui.test = new QPushButton(QStringLiteral("Перевірити з`єднання"), box);
+    ui.apply = new QPushButton(QStringLiteral("Застосувати"), box);
+    buttons->addStretch(1);
+    buttons->addWidget(ui.test);
+    buttons->addWidget(ui.apply);
+    form->addRow(buttons);
+    const auto follow = [this] {
+        for (QWidget* w : std::initializer_list<QWidget*>{ui.host, ui.port, ui.database, ui.user, ui.password, ui.test})
+            w->setEnabled(ui.useServer->isChecked());
+    };
+    connect(ui.useServer, &QRadioButton::toggled, this, follow);
+    connect(ui.test, &QPushButton::clicked, this, [this] { TestServer(); });
+    connect(ui.apply, &QPushButton::clicked, this, &TConnectForm::ApplyChoice);
+    LoadChoice();
+    follow();
+    return box;
+}
+
+void TConnectForm::LoadChoice() {
+    const ServerSettings server = ReadServerSettings();
+    (UsesServer() ? ui.useServer : ui.useFile)->setChecked(true);
+    ui.host->setText(server.host);
+    ui.port->setValue(server.port);
+    ui.database->setText(server.database);
+    ui.user->setText(server.user);
+}
+
+namespace {
+
+ServerSettings FieldsOf(const TConnectForm::Ui& ui) {
+    return {ui.host->text().trimmed(), ui.port->value(), ui.database->text().trimmed(), ui.user->text().trimmed()};
+}
+
+}  // namespace
+
+bool TConnectForm::TestServer() {
+    const ServerSettings server = FieldsOf(ui);
+    if (!server.Complete()) {
+        ShowWarning(QStringLiteral("Вкажіть сервер і базу даних."));
+        return false;
+    }
+    bool answered = false;
+    Guarded([&] {
+        Database probe;
+        probe.OpenServer(ServerConnInfo(server, ui.password->text()));
+        answered = true;
+        ShowInfo(QStringLiteral("З`єднання встановлено: %1").arg(probe.ServerName()));
+    });
+    return answered;
+}
+
+void TConnectForm::ApplyChoice() {
+    const bool server = ui.useServer->isChecked();
+    if (server && !FieldsOf(ui).Complete()) {
+        ShowWarning(QStringLiteral("Вкажіть сервер і базу даних."));
+        return;
+    }
+    if (!Guarded([&] { WriteServerSettings(server, FieldsOf(ui)); })) return;
+    m_lastError.clear();  // a new choice: whatever fails now is said again
+    Retry();
+}
+
+void TConnectForm::OpenServer() {
+    m_connInfo = ServerConnInfo(ReadServerSettings(), ui.password ? ui.password->text() : QString());
+    m_ctx.db.OpenServer(m_connInfo);
+    // The day's dump is made before the upgrade can change anything; a dump that cannot be made is
+    // said, and the program works on.
+    Guarded([this] { MakeServerDailyBackup(m_connInfo); });
+    Guarded([this] { UpgradeSchema(m_ctx.db); });
+}
+
 void TConnectForm::OpenDatabase() {
+    if (UsesServer()) {
+        const ServerSettings server = ReadServerSettings();
+        ShowProblem(QStringLiteral("Сервер бази даних %1 не доступний !").arg(server.host + u'/' + server.database),
+                    QStringLiteral("Перевірте мережу, сервер PostgreSQL і налаштування нижче."));
+        m_ctx.serverLinkDown = false;
+        Attempt([this] { OpenServer(); });
+        return;
+    }
     if (WorkstationRole() == Role::Client) {
         ShowProblem(kNetworkDown, {});
         Attempt([this] {
@@ -125,6 +237,17 @@ bool TConnectForm::Attempt(const std::function<void()>& open) {
 }
 
 void TConnectForm::Retry() {
+    if (UsesServer()) {
+        if (Attempt([this] { OpenServer(); })) {
+            Timer1->stop();
+            ui.status->setText(kConnected);
+            accept();
+            return;
+        }
+        ui.status->setText(kFailed);
+        Timer2->start();
+        return;
+    }
     const bool client = WorkstationRole() == Role::Client;
     const QString file = client ? ReadSetting(QStringLiteral("NETBASE")) : LocalDatabasePath();
     // A network client waits for the shared database to appear; a stand-alone or server

@@ -4,6 +4,10 @@
 #include <functional>
 
 class QLabel;
+class QPushButton;
+class QLineEdit;
+class QRadioButton;
+class QSpinBox;
 class QTimer;
 
 namespace orvex {
@@ -31,7 +35,24 @@ public:
         QLabel* title = nullptr;  // what cannot be reached: the shared database, or the local file
         QLabel* hint = nullptr;   // for the local file: how to put a backup copy in its place
         QLabel* status = nullptr;
+        // Where the database is: "Файл бази даних" or "Сервер PostgreSQL" with its settings.
+        QRadioButton* useFile = nullptr;
+        QRadioButton* useServer = nullptr;
+        QLineEdit* host = nullptr;
+        QSpinBox* port = nullptr;
+        QLineEdit* database = nullptr;
+        QLineEdit* user = nullptr;
+        QLineEdit* password = nullptr;  // kept for this session only, never written
+        QPushButton* test = nullptr;    // "Перевірити з`єднання"
+        QPushButton* apply = nullptr;   // "Застосувати": writes the choice and tries it at once
     } ui;
+
+    // The server connection string in use (with the password typed here); empty on the file engine.
+    QString ConnInfo() const { return m_connInfo; }
+    // "Перевірити з`єднання": opens the server the fields name, says whether it answered.
+    bool TestServer();
+    // "Застосувати": writes the engine and server to the workstation settings and retries.
+    void ApplyChoice();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -39,6 +60,9 @@ protected:
 
 private:
     void Open(const QString& file);
+    void OpenServer();  // the server the settings name; its daily dump, then the upgrade
+    QWidget* BuildEnginePanel();
+    void LoadChoice();
     void ShowProblem(const QString& title, const QString& hint);
     // Runs an opening; false (its error shown unless it was the last one shown) when it fails.
     bool Attempt(const std::function<void()>& open);
@@ -46,6 +70,7 @@ private:
 
     Context& m_ctx;
     QString m_lastError;
+    QString m_connInfo;
 };
 
 }  // namespace orvex

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -20,6 +21,7 @@
 #include "core/PracticeSettings.h"
 #include "core/Prompt.h"
 #include "core/Role.h"
+#include "core/ServerSettings.h"
 #include "widgets/SettingField.h"
 
 namespace orvex {
@@ -62,6 +64,9 @@ TMainOptionsForm::TMainOptionsForm(Context& ctx, QWidget* parent) : QDialog(pare
     numberRow->addWidget(autoDetect);
     form->addRow(QStringLiteral("Почати номерацію мед. карт з номера:"), numberRow);
     v->addWidget(practice);
+    ui.database = new QLabel(this);
+    ui.database->setWordWrap(true);
+    v->addWidget(ui.database);
 
     auto* backups = new QGroupBox(QStringLiteral("Резрвне копіювання"), this);
     auto* backupForm = new QFormLayout(backups);
@@ -108,6 +113,7 @@ TMainOptionsForm::TMainOptionsForm(Context& ctx, QWidget* parent) : QDialog(pare
 
 void TMainOptionsForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    ui.database->setText(DatabaseDescription(m_ctx.db));
     Load();
 }
 

@@ -4,6 +4,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QSpinBox;
 
@@ -36,6 +37,7 @@ public:
         QSpinBox* idleLock = nullptr;  // minutes without input before the lock; 0 never
         QLineEdit* backupPath = nullptr;
         QCheckBox* netOpt = nullptr;
+        QLabel* database = nullptr;  // the engine and the file or server in use
     } ui;
 
 protected:

@@ -18,6 +18,7 @@
 #include "app/TSplashForm.h"
 #include "core/Ukrainian.h"
 #include "network/NetworkNode.h"
+#include "network/ServerNetwork.h"
 #include "users/TLoginForm.h"
 
 int main(int argc, char** argv) {
@@ -65,6 +66,9 @@ int main(int argc, char** argv) {
         orvex::FreeLanguage();
         return 0;
     }
+    // On a database server the server itself carries the notifications and the edit locks.
+    if (ctx.db.engine() == orvex::Engine::PostgreSQL)
+        ctx.network = orvex::MakeNetwork(ctx.db, ctx.serverLinkDown, windows.connect->ConnInfo());
 
     orvex::InitPaths();
     if (const QStringList opened = orvex::TightenPrivateFolders(orvex::ProgramFolder()); !opened.isEmpty())

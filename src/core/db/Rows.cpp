@@ -43,7 +43,7 @@ void Rows::Push(const Cell& cell) {
     if (block == m_cells.size()) {
         m_cells.emplace_back();
         // Most results are a few rows: the first block starts small and grows within itself.
-        m_cells.back().reserve(block == 0 ? 256 : size_t(kBlockCells));
+        m_cells.back().reserve(block == 0 ? 1024 : size_t(kBlockCells));
     }
     m_cells[block].push_back(cell);
     ++m_count;

@@ -7,15 +7,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <functional>
 
 #include "core/Paths.h"
+#include "core/ServerSettings.h"
 #include "core/Settings.h"
 #include "app/TConnectForm.h"
 #include "core/db/Database.h"
 #include "network/TNetForm.h"
 #include "support/Faults.h"
+#include "support/ServerCluster.h"
 #include "support/WindowTest.h"
 
 namespace orvex {
@@ -43,6 +46,40 @@ protected:
     }
 };
 
+// A workstation set to a server opens it, makes the day's dump and keeps the connection string for
+// the network; a server that does not answer is said and retried, and the window's own settings,
+// once applied, are what it tries.
+TEST_F(ConnectTest, OpensTheServerTheSettingsNameWithItsDump) {
+    test::ServerCluster& cluster = test::ServerCluster::Get();
+    if (!cluster.Available()) GTEST_SKIP() << cluster.SkipReason().toStdString();
+    const QString conninfo = cluster.NewDatabase();
+    const QString name = conninfo.section(QStringLiteral("dbname="), 1).section(u' ', 0, 0);
+    const QString host = conninfo.section(QStringLiteral("host="), 1).section(u' ', 0, 0);
+    const QString user = conninfo.section(QStringLiteral("user="), 1).section(u' ', 0, 0);
+
+    WriteServerSettings(true, {host, 5432, QStringLiteral("nosuchdatabase"), user});
+    CreateConnectionWindows(ctx);
+    TConnectForm& form = *windows.connect;
+    EXPECT_FALSE(ctx.db.IsOpen());
+    EXPECT_TRUE(form.ui.useServer->isChecked());
+    EXPECT_EQ(form.ui.title->text(), "Сервер бази даних " + host + "/nosuchdatabase не доступний !");
+    EXPECT_EQ(prompts.Texts().size(), 1);
+
+    form.ui.database->setText(name);
+    EXPECT_TRUE(form.TestServer());
+    EXPECT_TRUE(prompts.Saw("З`єднання встановлено: " + host + ":5432/" + name)) << prompts.Texts().join('|').toStdString();
+    form.ApplyChoice();
+    ASSERT_TRUE(ctx.db.IsOpen());
+    EXPECT_EQ(ctx.db.engine(), Engine::PostgreSQL);
+    EXPECT_EQ(ReadServerSettings().database, name);
+    EXPECT_TRUE(form.ConnInfo().contains("dbname='" + name + "'"));
+    EXPECT_TRUE(QFile::exists(Path("bkp/" + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + ".dump")));
+    EXPECT_EQ(DatabaseDescription(ctx.db), "Сервер PostgreSQL: " + host + ":5432/" + name);
+    DestroyWindows(ctx);
+    ctx.db.Close();
+    cluster.DropDatabase(name);
+}
+
 TEST_F(ConnectTest, OpensAGoodDatabaseOnCreationAfterTheDailyBackup) {
     CreateConnectionWindows(ctx);
     EXPECT_TRUE(ctx.db.IsOpen());
@@ -55,6 +92,9 @@ TEST_F(ConnectTest, OpensAGoodDatabaseOnCreationAfterTheDailyBackup) {
     EXPECT_FALSE(ctx.serverLinkDown);
     EXPECT_EQ(windows.connect->ui.status->text(), kTrying);
     EXPECT_EQ(windows.connect->windowTitle(), "Встановлення звязку з базою даних.");
+    EXPECT_TRUE(windows.connect->ui.useFile->isChecked());
+    EXPECT_FALSE(windows.connect->ui.host->isEnabled());
+    EXPECT_TRUE(windows.connect->ConnInfo().isEmpty());
     EXPECT_TRUE(prompts.Texts().isEmpty());
 }
 

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -58,6 +60,7 @@ TEST_F(MainOptionsTest, LoadsBothFilesAndTheCounterAndSavesThemBack) {
     EXPECT_EQ(form->ui.backupPath->text(), "/srv/archive");
     EXPECT_EQ(form->ui.backupCount->value(), 12);
     EXPECT_EQ(form->ui.cardNumber->text(), "1251");
+    EXPECT_EQ(form->ui.database->text(), "Файл бази даних: " + QDir::toNativeSeparators(ctx.db.FileName()));
 
     // Saved untouched: the files are rewritten, the counter is not.
     const int writes = CounterWrites();
