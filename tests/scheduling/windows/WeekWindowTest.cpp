@@ -37,7 +37,8 @@ protected:
         return week;
     }
     // Chooses "Назначити пацієнта: …" on a cell and books at the minutes given.
-    void BookFromMode(TWeekForm* week, const QString& label, int column, const QString& minute) {
+    void BookFromMode(TWeekForm* week, const QString& label, int column, const QString& minute,
+                      const QString& screen = {}) {
         const int row = week->RowOf(label);
         ASSERT_GE(row, 0);
         week->SelectCell(row, column);
@@ -49,6 +50,7 @@ protected:
         ASSERT_TRUE(week->IsPanelOpen());
         EXPECT_FALSE(week->ui.patient->isEnabled()) << "the remembered name, not another";
         week->ui.minute->setText(minute);
+        if (!screen.isEmpty()) SaveScreen(week, screen);
         QTest::keyClick(week->ui.minute, Qt::Key_Return);
         EXPECT_FALSE(week->IsPanelOpen());
     }
@@ -145,7 +147,7 @@ TEST_F(WeekWindowTest, MovingKeepsTheOldAppointmentUntilTheNewOneIsStored) {
     prompts.Clear();
 
     network->sent.clear();
-    BookFromMode(week, "15:XX", 2, "30");
+    BookFromMode(week, "15:XX", 2, "30", QStringLiteral("week-move-panel"));
     EXPECT_EQ(Count(QStringLiteral("SELECT * FROM napr WHERE nid=%1").arg(nid)), 0);
     const Rows moved = ctx.db.Query("SELECT ond, ont FROM napr WHERE npid=1");
     ASSERT_EQ(moved.Count(), 1);
@@ -175,6 +177,7 @@ TEST_F(WeekWindowTest, BookingAFreeCellAndCancellingOneOrAll) {
     EXPECT_EQ(week->ui.minute->text(), "7") << "digits only, below 60";
     week->ui.minute->setText("20");
     week->ui.patient->setEditText("Іваненко Іван");
+    SaveScreen(week, QStringLiteral("week-booking-panel"));
     week->close();
     EXPECT_TRUE(week->isVisible()) << "not closed while the drop-down is out";
     week->ui.accept->click();
