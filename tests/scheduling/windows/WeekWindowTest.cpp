@@ -48,10 +48,10 @@ protected:
         ASSERT_TRUE(item->text().startsWith("Назначити пацієнта: "));
         item->trigger();
         ASSERT_TRUE(week->IsPanelOpen());
-        EXPECT_FALSE(week->ui.patient->isEnabled()) << "the remembered name, not another";
-        week->ui.minute->setText(minute);
+        EXPECT_FALSE(week->ui.booking->ui.patient->isEnabled()) << "the remembered name, not another";
+        week->ui.booking->ui.minute->setText(minute);
         if (!screen.isEmpty()) SaveScreen(week, screen);
-        QTest::keyClick(week->ui.minute, Qt::Key_Return);
+        QTest::keyClick(week->ui.booking->ui.minute, Qt::Key_Return);
         EXPECT_FALSE(week->IsPanelOpen());
     }
     // Triggers an item of a cell's menu.
@@ -169,18 +169,18 @@ TEST_F(WeekWindowTest, BookingAFreeCellAndCancellingOneOrAll) {
     week->SelectCell(week->RowOf("11:XX"), 3);
     QTest::keyClick(week->ui.grid, Qt::Key_Return);
     ASSERT_TRUE(week->IsPanelOpen());
-    EXPECT_EQ(week->ui.hourLabel->text(), "11:");
-    EXPECT_EQ(week->ui.minute->text(), "00");
-    week->ui.patient->hidePopup();
-    week->ui.minute->clear();
-    QTest::keyClicks(week->ui.minute, "7x5");
-    EXPECT_EQ(week->ui.minute->text(), "7") << "digits only, below 60";
-    week->ui.minute->setText("20");
-    week->ui.patient->setEditText("Іваненко Іван");
+    EXPECT_EQ(week->ui.booking->ui.hourLabel->text(), "11:");
+    EXPECT_EQ(week->ui.booking->ui.minute->text(), "00");
+    week->ui.booking->ui.patient->hidePopup();
+    week->ui.booking->ui.minute->clear();
+    QTest::keyClicks(week->ui.booking->ui.minute, "7x5");
+    EXPECT_EQ(week->ui.booking->ui.minute->text(), "7") << "digits only, below 60";
+    week->ui.booking->ui.minute->setText("20");
+    week->ui.booking->ui.patient->setEditText("Іваненко Іван");
     SaveScreen(week, QStringLiteral("week-booking-panel"));
     week->close();
     EXPECT_TRUE(week->isVisible()) << "not closed while the drop-down is out";
-    week->ui.accept->click();
+    week->ui.booking->ui.accept->click();
     EXPECT_EQ(Count("SELECT * FROM napr WHERE npid=1"), 2);
     const int row = week->RowOf("11:20");
     ASSERT_GE(row, 0);
