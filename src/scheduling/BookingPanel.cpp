@@ -33,10 +33,11 @@ BookingPanel::BookingPanel(QWidget* host, const Options& options) : QWidget(host
     if (options.framed) {
         setObjectName(QStringLiteral("bookingPanel"));
         setStyleSheet(QStringLiteral("#bookingPanel { background: #e8eef7; border: 1px solid #9fb3d1; }"));
-        setAttribute(Qt::WA_StyledBackground);
     } else {
         setAutoFillBackground(true);
     }
+    // A subclass of QWidget paints its style sheet's background only when asked to.
+    setAttribute(Qt::WA_StyledBackground);
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(4, 2, 4, 2);
     h->setSpacing(3);
