@@ -2,15 +2,11 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QCompleter>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QTableWidget>
 #include <QTime>
 #include <QVBoxLayout>
@@ -22,10 +18,8 @@
 #include "core/Shell.h"
 #include "patients/PatientList.h"
 #include "patients/TFindForm.h"
-#include "scheduling/BookingFields.h"
 #include "scheduling/DayGrid.h"
 #include "scheduling/WorkstationDesk.h"
-#include "scheduling/NameDropDown.h"
 #include "scheduling/TWeekForm.h"
 
 namespace orvex {
@@ -89,49 +83,10 @@ DayGridPanel::DayGridPanel(Context& ctx, QWidget* parent) : QWidget(parent), m_c
 
     // The booking panel: the patient selector over the chosen row and the time above it. They are
     // this panel's children, not the grid's, so that the disabled grid leaves them working.
-    ui.patient = new QComboBox(this);
-    ui.patient->setEditable(true);
-    ui.patient->setInsertPolicy(QComboBox::NoInsert);
-    ui.patient->completer()->setCompletionMode(QCompleter::PopupCompletion);
-    ui.patient->completer()->setFilterMode(Qt::MatchStartsWith);
-    ui.patient->installEventFilter(this);
-    ui.patient->lineEdit()->installEventFilter(this);
-    connect(ui.patient, &QComboBox::editTextChanged, this,
-            [this](const QString& text) { ui.accept->setEnabled(!text.isEmpty()); });
-    m_nameKeys = new NameDropDownKeys(ui.patient, [this] {
-        if (m_booking && ui.accept->isEnabled()) AcceptBooking();
-    });
-
-    ui.timePanel = new QWidget(this);
-    ui.timePanel->setAutoFillBackground(true);
-    auto* h = new QHBoxLayout(ui.timePanel);
-    h->setContentsMargins(4, 2, 4, 2);
-    h->setSpacing(3);
-    ui.hour = new QLineEdit(ui.timePanel);
-    ui.minute = new QLineEdit(ui.timePanel);
-    for (QLineEdit* field : {ui.hour, ui.minute}) {
-        field->setFixedWidth(32);
-        field->setAlignment(Qt::AlignCenter);
-        field->installEventFilter(this);
-    }
-    ui.minute->setText(m_lastMinute);
-    connect(ui.hour, &QLineEdit::textEdited, this, [this] { FieldEdited(ui.hour, &HourFieldText); });
-    connect(ui.minute, &QLineEdit::textEdited, this, [this] { FieldEdited(ui.minute, &MinuteFieldText); });
-    ui.accept = new QPushButton(QStringLiteral("OK"), ui.timePanel);
-    ui.cancel = new QPushButton(QStringLiteral("Відміна"), ui.timePanel);
-    ui.find = new QPushButton(QStringLiteral("Знайти пацієнта"), ui.timePanel);
-    connect(ui.accept, &QPushButton::clicked, this, &DayGridPanel::AcceptBooking);
-    connect(ui.cancel, &QPushButton::clicked, this, &DayGridPanel::CancelBooking);
-    connect(ui.find, &QPushButton::clicked, this, &DayGridPanel::FindPatientForBooking);
-    h->addWidget(ui.hour);
-    h->addWidget(new QLabel(QStringLiteral(":"), ui.timePanel));
-    h->addWidget(ui.minute);
-    h->addWidget(ui.accept);
-    h->addWidget(ui.cancel);
-    h->addWidget(ui.find);
-    ui.timePanel->setStyleSheet(QStringLiteral("QWidget { background: #e8eef7; }"));
-    ui.patient->hide();
-    ui.timePanel->hide();
+    ui.booking = new BookingPanel(this, {});
+    connect(ui.booking, &BookingPanel::accepted, this, &DayGridPanel::Book);
+    connect(ui.booking, &BookingPanel::cancelled, this, &DayGridPanel::CancelBooking);
+    connect(ui.booking, &BookingPanel::findRequested, this, &DayGridPanel::FindPatientForBooking);
 }
 
 QString DayGridPanel::LabelAt(int row) const {
@@ -205,7 +160,7 @@ void DayGridPanel::FitColumns() {
 bool DayGridPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui.grid->viewport() && event->type() == QEvent::Resize) {
         FitColumns();
-        if (m_booking) PlaceBookingPanel();
+        if (m_booking) ui.booking->Place(BookingCell(), ui.grid->y());
     }
     if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
@@ -217,16 +172,6 @@ bool DayGridPanel::eventFilter(QObject* watched, QEvent* event) {
         }
         if (key == Qt::Key_Delete) {
             CancelSelected();
-            return true;
-        }
-    } else if (m_booking && (watched == ui.hour || watched == ui.minute || watched == ui.patient ||
-                             watched == ui.patient->lineEdit())) {
-        if (enter) {
-            if (ui.accept->isEnabled()) AcceptBooking();
-            return true;
-        }
-        if (key == Qt::Key_Escape) {
-            CancelBooking();
             return true;
         }
     }
@@ -296,67 +241,33 @@ void DayGridPanel::OpenBookingPanel(int row) {
     ui.grid->selectRow(row);
     ui.grid->setEnabled(false);
     Q_EMIT bookingPanelShown(true);
-
-    ui.patient->clear();
-    ui.patient->addItems(names);
-    ui.patient->setCurrentIndex(-1);
-    ui.patient->setEditText(QString());
-    ui.hour->setText(ui.grid->item(row, kTimeColumn)->data(kTimeRole).toString().left(2));
-    ui.minute->setText(m_lastMinute);
-    ui.accept->setEnabled(false);
-    PlaceBookingPanel();
-    ui.patient->show();
-    ui.timePanel->show();
-    ui.patient->raise();
-    ui.timePanel->raise();
-    ui.patient->setFocus();
-    m_nameKeys->Open();
-}
-
-void DayGridPanel::PlaceBookingPanel() {
-    const QRect cell = ui.grid->visualRect(ui.grid->model()->index(m_bookingRow, kPatientColumn));
-    const QPoint topLeft = ui.grid->viewport()->mapTo(this, cell.topLeft());
-    const int height = qMax(cell.height(), ui.patient->sizeHint().height());
-    ui.patient->setGeometry(topLeft.x(), topLeft.y(), qMax(cell.width(), 240), height);
-    const QSize panel = ui.timePanel->sizeHint();
     // Above the selector, or below it on the grid's first rows.
-    int y = topLeft.y() - panel.height();
-    if (y < ui.grid->y()) y = topLeft.y() + height;
-    ui.timePanel->setGeometry(topLeft.x(), y, panel.width(), panel.height());
+    ui.booking->Open(names, ui.grid->item(row, kTimeColumn)->data(kTimeRole).toString().left(2), m_lastMinute,
+                     BookingCell(), ui.grid->y());
 }
 
-void DayGridPanel::FieldEdited(QLineEdit* field, QString (*rule)(const QString&)) {
-    const int caret = field->cursorPosition();
-    const QString text = field->text();
-    const QString kept = rule(text);
-    if (kept == text) return;
-    field->setText(kept);
-    field->setCursorPosition(qMin(caret - int(text.size() - kept.size()), int(kept.size())));
+// The chosen row's name cell, in this panel's coordinates.
+QRect DayGridPanel::BookingCell() const {
+    const QRect cell = ui.grid->visualRect(ui.grid->model()->index(m_bookingRow, kPatientColumn));
+    return QRect(ui.grid->viewport()->mapTo(this, cell.topLeft()), cell.size());
 }
 
 void DayGridPanel::AcceptBooking() {
-    if (!m_booking) return;
-    const QString name = ui.patient->currentText();
-    if (name.isEmpty()) return;
-    Book(name);
+    if (m_booking) ui.booking->Accept();
 }
 
 void DayGridPanel::Book(const QString& name) {
-    if (ui.minute->text().isEmpty()) ui.minute->setText(QStringLiteral("00"));
-    m_lastMinute = ui.minute->text();
-    const QTime time = BookingTime(ui.hour->text(), ui.minute->text());
+    m_lastMinute = ui.booking->Minute();
+    const QTime time = ui.booking->Time();
     const QDate day = m_day;
-    ui.patient->hidePopup();
+    ui.booking->ui.patient->hidePopup();
     Guarded([&] { BookAppointment(DeskFor(m_ctx), name, time, day); });
     CancelBooking();
 }
 
 void DayGridPanel::CancelBooking() {
     if (!m_booking) return;
-    ui.patient->hidePopup();
-    ui.patient->completer()->popup()->hide();
-    ui.patient->hide();
-    ui.timePanel->hide();
+    ui.booking->Close();
     m_booking = false;
     m_bookingRow = -1;
     ui.grid->setEnabled(true);
@@ -367,7 +278,7 @@ void DayGridPanel::CancelBooking() {
 
 void DayGridPanel::FindPatientForBooking() {
     if (!m_booking || !m_ctx.windows.find) return;
-    ui.patient->hidePopup();
+    ui.booking->ui.patient->hidePopup();
     const std::optional<TFindForm::Hit> hit = m_ctx.windows.find->Find(TFindForm::DayMode);
     if (hit) Book(hit->name);
 }

@@ -4,18 +4,15 @@
 #include <QList>
 #include <QWidget>
 
+#include "scheduling/BookingPanel.h"
 #include "scheduling/DayGrid.h"
 
-class QComboBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
 class QTableWidget;
 
 namespace orvex {
 
 class Context;
-class NameDropDownKeys;
 
 // The main window's grid of one day's appointments: the day's bookings among the free hours 07 to
 // 22, opening a patient's card, cancelling and moving a booking, and the booking panel that types
@@ -46,13 +43,7 @@ public:
     struct Ui {
         QLabel* title = nullptr;
         QTableWidget* grid = nullptr;
-        QComboBox* patient = nullptr;  // the booking panel's patient selector
-        QWidget* timePanel = nullptr;
-        QLineEdit* hour = nullptr;
-        QLineEdit* minute = nullptr;
-        QPushButton* accept = nullptr;
-        QPushButton* cancel = nullptr;
-        QPushButton* find = nullptr;
+        BookingPanel* booking = nullptr;  // the patient selector and the time over a free hour
     } ui;
 
 Q_SIGNALS:
@@ -64,8 +55,7 @@ protected:
 
 private:
     void ShowMenu(const QPoint& at);
-    void PlaceBookingPanel();
-    void FieldEdited(QLineEdit* field, QString (*rule)(const QString&));
+    QRect BookingCell() const;
     void Book(const QString& name);
     void FitColumns();
 
@@ -75,7 +65,6 @@ private:
     bool m_booking = false;
     int m_bookingRow = -1;
     QString m_lastMinute = QStringLiteral("00");
-    NameDropDownKeys* m_nameKeys = nullptr;
 };
 
 }  // namespace orvex

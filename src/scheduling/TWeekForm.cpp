@@ -4,19 +4,14 @@
 #include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCompleter>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -31,9 +26,8 @@
 #include "patients/TFindForm.h"
 #include "reports/ReportSet.h"
 #include "reports/ReportPreview.h"
-#include "scheduling/BookingFields.h"
 #include "scheduling/WorkstationDesk.h"
-#include "scheduling/NameDropDown.h"
+#include "scheduling/WeekGridViews.h"
 
 namespace orvex {
 namespace {
@@ -44,38 +38,6 @@ constexpr int kMaxModeCaption = 70;
 
 const QColor kOwnPatient(200, 0, 0);
 const QColor kOtherPatient(120, 120, 120);
-
-// A cell of several bookings carries their number at its right edge.
-class BadgeDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        const int count = LabelCount(index.data(kEntriesRole).toString());
-        QStyleOptionViewItem narrowed = option;
-        if (count > 1) narrowed.rect.setRight(option.rect.right() - 22);
-        if (count > 1) {
-            // The cell's own background first, under the shortened text.
-            const QVariant background = index.data(Qt::BackgroundRole);
-            if (background.canConvert<QBrush>()) painter->fillRect(option.rect, background.value<QBrush>());
-        }
-        QStyledItemDelegate::paint(painter, narrowed, index);
-        if (count < 2) return;
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const QRect badge(option.rect.right() - 20, option.rect.center().y() - 8, 18, 16);
-        painter->setBrush(QColor(40, 90, 170));
-        painter->setPen(Qt::NoPen);
-        painter->drawRoundedRect(badge, 7, 7);
-        painter->setPen(Qt::white);
-        QFont font = option.font;
-        font.setBold(true);
-        font.setPointSizeF(font.pointSizeF() * 0.85);
-        painter->setFont(font);
-        painter->drawText(badge, Qt::AlignCenter, QString::number(count));
-        painter->restore();
-    }
-};
 
 struct Entry {
     int doctor = 0;
@@ -92,40 +54,6 @@ Entry EntryOf(const QString& label) {
     e.name = colon >= 0 ? label.mid(colon + 1) : label;
     return e;
 }
-
-// The chosen day's and hour's headings in a red frame; the others in a frame of the header's colour.
-class FramedHeader : public QHeaderView {
-public:
-    using QHeaderView::QHeaderView;
-    void Mark(int section) {
-        if (section == m_marked) return;
-        m_marked = section;
-        viewport()->update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        QHeaderView::paintEvent(event);
-        QPainter painter(viewport());
-        for (int section = 0; section < count(); ++section) {
-            if (isSectionHidden(section)) continue;
-            const int at = sectionViewportPosition(section);
-            const QRect rect = orientation() == Qt::Horizontal ? QRect(at, 0, sectionSize(section), viewport()->height())
-                                                               : QRect(0, at, viewport()->width(), sectionSize(section));
-            if (!rect.intersects(event->rect())) continue;
-            const bool marked = section == m_marked;
-            const QColor colour = marked ? QColor(Qt::red) : palette().color(QPalette::Mid);
-            const int w = marked ? 2 : 1;
-            painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), w), colour);
-            painter.fillRect(QRect(rect.left(), rect.bottom() - w + 1, rect.width(), w), colour);
-            painter.fillRect(QRect(rect.left(), rect.top(), w, rect.height()), colour);
-            painter.fillRect(QRect(rect.right() - w + 1, rect.top(), w, rect.height()), colour);
-        }
-    }
-
-private:
-    int m_marked = -1;
-};
 
 bool HoldsDoctor(const QString& cell, int doctor) {
     return (u'|' + cell).contains(u'|' + QString::number(doctor) + u'.');
@@ -216,7 +144,7 @@ TWeekForm::TWeekForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx
         dayHeadings->Mark(column);
         hourHeadings->Mark(row);
     });
-    ui.grid->setItemDelegate(new BadgeDelegate(ui.grid));
+    ui.grid->setItemDelegate(new BadgeDelegate(kEntriesRole, ui.grid));
     ui.grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui.grid->setSelectionMode(QAbstractItemView::SingleSelection);
     ui.grid->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -242,47 +170,11 @@ TWeekForm::TWeekForm(Context& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx
     outer->addLayout(main, 1);
 
     // The booking drop-down and the minute panel float over the grid's cell.
-    ui.patient = new QComboBox(this);
-    ui.patient->setEditable(true);
-    ui.patient->setInsertPolicy(QComboBox::NoInsert);
-    ui.patient->completer()->setCompletionMode(QCompleter::PopupCompletion);
-    ui.patient->lineEdit()->installEventFilter(this);
-    connect(ui.patient, &QComboBox::editTextChanged, this,
-            [this](const QString& text) { ui.accept->setEnabled(!text.isEmpty()); });
-    m_nameKeys = new NameDropDownKeys(ui.patient, [this] {
-        if (m_panelOpen && ui.accept->isEnabled()) AcceptPanel();
-    });
-    ui.minutePanel = new QWidget(this);
-    ui.minutePanel->setObjectName(QStringLiteral("minutePanel"));
-    ui.minutePanel->setStyleSheet(
-        QStringLiteral("#minutePanel { background: #e8eef7; border: 1px solid #9fb3d1; }"));
-    ui.minutePanel->setAttribute(Qt::WA_StyledBackground);
-    auto* m = new QHBoxLayout(ui.minutePanel);
-    m->setContentsMargins(4, 2, 4, 2);
-    m->setSpacing(3);
-    ui.hourLabel = new QLabel(ui.minutePanel);
-    ui.minute = new QLineEdit(ui.minutePanel);
-    ui.minute->setFixedWidth(32);
-    ui.minute->setAlignment(Qt::AlignCenter);
-    ui.minute->installEventFilter(this);
-    connect(ui.minute, &QLineEdit::textEdited, this, [this](const QString& text) {
-        const QString kept = MinuteFieldText(text);
-        if (kept != text) ui.minute->setText(kept);
-    });
-    ui.accept = new QPushButton(QStringLiteral("OK"), ui.minutePanel);
-    ui.cancel = new QPushButton(QStringLiteral("Відміна"), ui.minutePanel);
-    ui.find = new QPushButton(QStringLiteral("Знайти пацієнта"), ui.minutePanel);
-    for (QPushButton* b : {ui.accept, ui.cancel, ui.find}) b->setAutoDefault(false);
-    connect(ui.accept, &QPushButton::clicked, this, &TWeekForm::AcceptPanel);
-    connect(ui.cancel, &QPushButton::clicked, this, &TWeekForm::CancelPanel);
-    connect(ui.find, &QPushButton::clicked, this, &TWeekForm::FindPatient);
-    m->addWidget(ui.hourLabel);
-    m->addWidget(ui.minute);
-    m->addWidget(ui.accept);
-    m->addWidget(ui.cancel);
-    m->addWidget(ui.find);
-    ui.patient->hide();
-    ui.minutePanel->hide();
+    ui.booking = new BookingPanel(
+        this, {.hourField = false, .nameWidth = 220, .timeBelow = true, .keepInside = true, .framed = true});
+    connect(ui.booking, &BookingPanel::accepted, this, &TWeekForm::BookCell);
+    connect(ui.booking, &BookingPanel::cancelled, this, &TWeekForm::CancelPanel);
+    connect(ui.booking, &BookingPanel::findRequested, this, &TWeekForm::FindPatient);
 
     connect(&ctx.notifications, &Notifications::appointmentRefresh, this, [this] {
         if (isVisible() && !m_panelOpen) Guarded([this] { Reload(); });
@@ -511,16 +403,6 @@ bool TWeekForm::eventFilter(QObject* watched, QEvent* event) {
                 OpenMinutePanel(false);
             return true;
         }
-        if (m_panelOpen && (watched == ui.minute || watched == ui.patient->lineEdit())) {
-            if (enter) {
-                if (ui.accept->isEnabled()) AcceptPanel();
-                return true;
-            }
-            if (key == Qt::Key_Escape) {
-                CancelPanel();
-                return true;
-            }
-        }
     }
     if (watched == ui.grid->viewport() && event->type() == QEvent::Resize) FitColumns();
     // A right press selects the cell before its menu opens.
@@ -550,50 +432,24 @@ void TWeekForm::OpenMinutePanel(bool withModeName) {
     m_panelRow = row;
     m_panelColumn = column;
     const QString label = m_rows[row].label;
-    ui.hourLabel->setText(label.left(3));
-    ui.minute->setText(label.contains(QStringLiteral("XX")) ? QStringLiteral("00") : label.mid(3, 2));
-    ui.patient->clear();
-    ui.patient->addItems(names);
-    ui.patient->setCurrentIndex(-1);
-    ui.patient->setEditText(withModeName ? m_modeName : QString());
-    ui.patient->setEnabled(!withModeName);
-    ui.find->setEnabled(!withModeName);
-    ui.accept->setEnabled(!ui.patient->currentText().isEmpty());
     ui.grid->setEnabled(false);
     ui.calendar->setEnabled(false);
-
     const QRect cell = ui.grid->visualRect(ui.grid->model()->index(row, column));
-    const QPoint at = ui.grid->viewport()->mapTo(this, cell.topLeft());
-    const int height = qMax(cell.height(), ui.patient->sizeHint().height());
-    const int width = qMax(cell.width(), 220);
-    const int x = qMin(at.x(), this->width() - width - 4);
-    ui.patient->setGeometry(x, at.y(), width, height);
-    const QSize panel = ui.minutePanel->sizeHint();
-    int y = at.y() + height;
-    if (y + panel.height() > this->height()) y = at.y() - panel.height();
-    ui.minutePanel->setGeometry(qMin(x, this->width() - panel.width() - 4), y, panel.width(), panel.height());
-    ui.patient->show();
-    ui.minutePanel->show();
-    ui.patient->raise();
-    ui.minutePanel->raise();
-    if (withModeName) {
-        ui.minute->setFocus();
-    } else {
-        ui.patient->setFocus();
-        m_nameKeys->Open();
-    }
+    ui.booking->Open(names, label.left(2), label.contains(QStringLiteral("XX")) ? QStringLiteral("00") : label.mid(3, 2),
+                     QRect(ui.grid->viewport()->mapTo(this, cell.topLeft()), cell.size()), 0,
+                     withModeName ? std::optional<QString>(m_modeName) : std::nullopt);
 }
 
 void TWeekForm::AcceptPanel() {
-    if (!m_panelOpen) return;
-    const QString name = ui.patient->currentText();
-    if (name.isEmpty()) return;
-    const QString minute = ui.minute->text().isEmpty() ? QStringLiteral("00") : ui.minute->text();
-    const QTime time = BookingTime(ui.hourLabel->text().left(2), minute);
+    if (m_panelOpen) ui.booking->Accept();
+}
+
+void TWeekForm::BookCell(const QString& name) {
+    const QTime time = ui.booking->Time();
     const QDate day = DayOfColumn(m_panelColumn);
     const bool fromMode = m_panelWithModeName && m_modeNid.has_value();
     const qint64 nid = m_modeNid.value_or(0);
-    ui.patient->hidePopup();
+    ui.booking->ui.patient->hidePopup();
     Guarded([&] {
         if (fromMode && nid > 0) {
             // The old appointment goes only once the new one is stored.
@@ -608,11 +464,7 @@ void TWeekForm::AcceptPanel() {
 void TWeekForm::CancelPanel() {
     if (!m_panelOpen) return;
     m_panelOpen = false;
-    ui.patient->hidePopup();
-    ui.patient->completer()->popup()->hide();
-    ui.patient->clear();
-    ui.patient->hide();
-    ui.minutePanel->hide();
+    ui.booking->Close();
     ui.grid->setEnabled(true);
     ui.calendar->setEnabled(true);
     Guarded([this] { Reload(); });
@@ -621,11 +473,10 @@ void TWeekForm::CancelPanel() {
 
 void TWeekForm::FindPatient() {
     if (!m_panelOpen || !m_ctx.windows.find) return;
-    ui.patient->hidePopup();
+    ui.booking->ui.patient->hidePopup();
     const std::optional<TFindForm::Hit> hit = m_ctx.windows.find->Find(TFindForm::WeekMode);
     if (!hit) return;
-    const QString minute = ui.minute->text().isEmpty() ? QStringLiteral("00") : ui.minute->text();
-    const QTime time = BookingTime(ui.hourLabel->text().left(2), minute);
+    const QTime time = ui.booking->Time();
     const QDate day = DayOfColumn(m_panelColumn);
     Guarded([&] { BookAppointment(DeskFor(m_ctx), hit->name, time, day); });
     CancelPanel();

@@ -5,13 +5,13 @@
 #include <QList>
 #include <optional>
 
+#include "scheduling/BookingPanel.h"
 #include "scheduling/WeekGrid.h"
 
 class QCalendarWidget;
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTableWidget;
@@ -19,7 +19,6 @@ class QTableWidget;
 namespace orvex {
 
 class Context;
-class NameDropDownKeys;
 
 // "Тижневий графік": the appointments of one week, Monday to Sunday, against the hours of the day.
 // Books a patient into a free slot, moves and cancels appointments, and opens a booked patient's
@@ -72,13 +71,7 @@ public:
         QPushButton* leaveMode = nullptr;
         QPushButton* print = nullptr;
         QPushButton* close = nullptr;
-        QComboBox* patient = nullptr;  // the drop-down over a cell being booked
-        QWidget* minutePanel = nullptr;
-        QLabel* hourLabel = nullptr;
-        QLineEdit* minute = nullptr;
-        QPushButton* accept = nullptr;
-        QPushButton* cancel = nullptr;
-        QPushButton* find = nullptr;
+        BookingPanel* booking = nullptr;  // the drop-down and the minutes over a cell being booked
     } ui;
 
 protected:
@@ -101,6 +94,7 @@ private:
     void CancelOne(qint64 nid, const QString& name);
     void CancelAll(qint64 nid, const QString& name);
     void FindPatient();
+    void BookCell(const QString& name);
     int SelectedDoctor() const;
     void FitColumns();
 
@@ -116,7 +110,6 @@ private:
     bool m_reshowModal = false;  // the window was hidden to change its flags: modal again
     bool m_restyling = false;  // hidden only to be shown again: the mode stays
     std::optional<QString> m_cardAside;  // the card to open once the modal loop has ended
-    NameDropDownKeys* m_nameKeys = nullptr;
 };
 
 }  // namespace orvex

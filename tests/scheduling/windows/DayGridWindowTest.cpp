@@ -30,11 +30,11 @@ protected:
         QTest::keyClick(panel->ui.grid, Qt::Key_Return);
         ASSERT_TRUE(panel->IsBooking());
         EXPECT_FALSE(windows.main->ui.calendar->isEnabled());
-        EXPECT_EQ(panel->ui.hour->text(), hourRow.left(2));
-        panel->ui.patient->hidePopup();
-        Type(panel->ui.patient->lineEdit(), name);
-        panel->ui.minute->setText(minute);
-        QTest::keyClick(panel->ui.patient->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(panel->ui.booking->ui.hour->text(), hourRow.left(2));
+        panel->ui.booking->ui.patient->hidePopup();
+        Type(panel->ui.booking->ui.patient->lineEdit(), name);
+        panel->ui.booking->ui.minute->setText(minute);
+        QTest::keyClick(panel->ui.booking->ui.patient->lineEdit(), Qt::Key_Return);
         EXPECT_FALSE(panel->IsBooking());
         EXPECT_TRUE(windows.main->ui.calendar->isEnabled());
     }
@@ -106,20 +106,20 @@ TEST_F(DayGridWindowTest, TheBookingPanelKeepsItsFieldsToTheirRulesAndOffersNoAr
     DayGridPanel* panel = ShowDay(kDay);
     panel->OpenBookingPanel(RowOfTime(panel, "08:XX"));
     ASSERT_TRUE(panel->IsBooking());
-    panel->ui.patient->hidePopup();
+    panel->ui.booking->ui.patient->hidePopup();
     QStringList offered;
-    for (int i = 0; i < panel->ui.patient->count(); ++i) offered << panel->ui.patient->itemText(i);
+    for (int i = 0; i < panel->ui.booking->ui.patient->count(); ++i) offered << panel->ui.booking->ui.patient->itemText(i);
     EXPECT_EQ(offered, QStringList({"Бондар Ігор", "Іваненко Іван", "Мельник Оксана", "Петренко Ольга"}));
-    EXPECT_FALSE(panel->ui.accept->isEnabled());
+    EXPECT_FALSE(panel->ui.booking->ui.accept->isEnabled());
 
     const struct {
         QLineEdit* field;
         const char* typed;
         const char* kept;
-    } cases[] = {{panel->ui.hour, "24", "2"},
-                 {panel->ui.hour, "1/", "1"},
-                 {panel->ui.minute, "75", "7"},
-                 {panel->ui.minute, "a5", "5"}};
+    } cases[] = {{panel->ui.booking->ui.hour, "24", "2"},
+                 {panel->ui.booking->ui.hour, "1/", "1"},
+                 {panel->ui.booking->ui.minute, "75", "7"},
+                 {panel->ui.booking->ui.minute, "a5", "5"}};
     for (const auto& c : cases) {
         c.field->clear();
         QTest::keyClicks(c.field, QString::fromLatin1(c.typed));
@@ -128,21 +128,21 @@ TEST_F(DayGridWindowTest, TheBookingPanelKeepsItsFieldsToTheirRulesAndOffersNoAr
     SaveScreen(windows.main.get(), QStringLiteral("main-booking-panel"));
 
     // An empty hour books at one o'clock, with the minutes typed.
-    panel->ui.hour->clear();
-    panel->ui.minute->setText("20");
-    panel->ui.patient->setEditText("Петренко Ольга");
-    EXPECT_TRUE(panel->ui.accept->isEnabled());
-    panel->ui.accept->click();
+    panel->ui.booking->ui.hour->clear();
+    panel->ui.booking->ui.minute->setText("20");
+    panel->ui.booking->ui.patient->setEditText("Петренко Ольга");
+    EXPECT_TRUE(panel->ui.booking->ui.accept->isEnabled());
+    panel->ui.booking->ui.accept->click();
     EXPECT_EQ(TimeOf("Петренко Ольга"), "01:20");
 
     // Esc closes the panel without a booking; a refresh while it is open leaves the grid alone.
     panel->OpenBookingPanel(RowOfTime(panel, "15:XX"));
-    panel->ui.patient->hidePopup();
+    panel->ui.booking->ui.patient->hidePopup();
     Appoint(4, 2, kDay, QTime(15, 0));
     const int rows = panel->ui.grid->rowCount();
     windows.main->DispatchNotification("nznrefresh");
     EXPECT_EQ(panel->ui.grid->rowCount(), rows);
-    QTest::keyClick(panel->ui.minute, Qt::Key_Escape);
+    QTest::keyClick(panel->ui.booking->ui.minute, Qt::Key_Escape);
     EXPECT_FALSE(panel->IsBooking());
     EXPECT_EQ(panel->ui.grid->rowCount(), rows + 1) << "the panel's end reloads the day";
     EXPECT_EQ(Count("SELECT * FROM napr"), 2);
@@ -214,7 +214,7 @@ TEST_F(DayGridWindowTest, TheKeyboardBooksTheNameTypedNotTheListsFirstRow) {
         ASSERT_TRUE(panel->IsBooking()) << c.typed.toStdString();
         EXPECT_TRUE(QApplication::activePopupWidget()) << "the list drops down";
         Keys(c.typed);
-        EXPECT_EQ(panel->ui.patient->lineEdit()->text(), c.typed);
+        EXPECT_EQ(panel->ui.booking->ui.patient->lineEdit()->text(), c.typed);
         if (c.before != Qt::Key_unknown) Press(c.before);
         Press(Qt::Key_Return);
         EXPECT_FALSE(panel->IsBooking()) << c.typed.toStdString();
@@ -282,8 +282,8 @@ TEST_F(DayGridWindowTest, APatientFoundByAWordOfHisTreatmentIsBookedFromTheSearc
     LogInAs(2);
     DayGridPanel* panel = ShowDay(kDay);
     panel->OpenBookingPanel(RowOfTime(panel, "16:XX"));
-    panel->ui.patient->hidePopup();
-    panel->ui.minute->setText("10");
+    panel->ui.booking->ui.patient->hidePopup();
+    panel->ui.booking->ui.minute->setText("10");
 
     QString caption;
     int found = 0;
@@ -302,7 +302,7 @@ TEST_F(DayGridWindowTest, APatientFoundByAWordOfHisTreatmentIsBookedFromTheSearc
         SaveScreen(find, QStringLiteral("search-treatment"));
         find->ui.action->click();
     });
-    panel->ui.find->click();
+    panel->ui.booking->ui.find->click();
     EXPECT_EQ(found, 2) << "one row per matching visit";
     EXPECT_EQ(caption, "Пошук пацієнтів. знайдено [2]");
     EXPECT_FALSE(panel->IsBooking());

@@ -31,7 +31,8 @@ protected:
         return week;
     }
     // Chooses "Назначити пацієнта: …" on a cell and books at the minutes given.
-    void BookFromMode(TWeekForm* week, const QString& label, int column, const QString& minute) {
+    void BookFromMode(TWeekForm* week, const QString& label, int column, const QString& minute,
+                      const QString& screen = {}) {
         const int row = week->RowOf(label);
         ASSERT_GE(row, 0);
         week->SelectCell(row, column);
@@ -41,9 +42,10 @@ protected:
         ASSERT_TRUE(item->text().startsWith("Назначити пацієнта: "));
         item->trigger();
         ASSERT_TRUE(week->IsPanelOpen());
-        EXPECT_FALSE(week->ui.patient->isEnabled()) << "the remembered name, not another";
-        week->ui.minute->setText(minute);
-        QTest::keyClick(week->ui.minute, Qt::Key_Return);
+        EXPECT_FALSE(week->ui.booking->ui.patient->isEnabled()) << "the remembered name, not another";
+        week->ui.booking->ui.minute->setText(minute);
+        if (!screen.isEmpty()) SaveScreen(week, screen);
+        QTest::keyClick(week->ui.booking->ui.minute, Qt::Key_Return);
         EXPECT_FALSE(week->IsPanelOpen());
     }
     // Triggers an item of a cell's menu.
@@ -139,7 +141,7 @@ TEST_F(WeekWindowTest, MovingKeepsTheOldAppointmentUntilTheNewOneIsStored) {
     prompts.Clear();
 
     network->sent.clear();
-    BookFromMode(week, "15:XX", 2, "30");
+    BookFromMode(week, "15:XX", 2, "30", QStringLiteral("week-move-panel"));
     EXPECT_EQ(Count(QStringLiteral("SELECT * FROM napr WHERE nid=%1").arg(nid)), 0);
     const Rows moved = ctx.db.Query("SELECT ond, ont FROM napr WHERE npid=1");
     ASSERT_EQ(moved.Count(), 1);
@@ -161,17 +163,18 @@ TEST_F(WeekWindowTest, BookingAFreeCellAndCancellingOneOrAll) {
     week->SelectCell(week->RowOf("11:XX"), 3);
     QTest::keyClick(week->ui.grid, Qt::Key_Return);
     ASSERT_TRUE(week->IsPanelOpen());
-    EXPECT_EQ(week->ui.hourLabel->text(), "11:");
-    EXPECT_EQ(week->ui.minute->text(), "00");
-    week->ui.patient->hidePopup();
-    week->ui.minute->clear();
-    QTest::keyClicks(week->ui.minute, "7x5");
-    EXPECT_EQ(week->ui.minute->text(), "7") << "digits only, below 60";
-    week->ui.minute->setText("20");
-    week->ui.patient->setEditText("Іваненко Іван");
+    EXPECT_EQ(week->ui.booking->ui.hourLabel->text(), "11:");
+    EXPECT_EQ(week->ui.booking->ui.minute->text(), "00");
+    week->ui.booking->ui.patient->hidePopup();
+    week->ui.booking->ui.minute->clear();
+    QTest::keyClicks(week->ui.booking->ui.minute, "7x5");
+    EXPECT_EQ(week->ui.booking->ui.minute->text(), "7") << "digits only, below 60";
+    week->ui.booking->ui.minute->setText("20");
+    week->ui.booking->ui.patient->setEditText("Іваненко Іван");
+    SaveScreen(week, QStringLiteral("week-booking-panel"));
     week->close();
     EXPECT_TRUE(week->isVisible()) << "not closed while the drop-down is out";
-    week->ui.accept->click();
+    week->ui.booking->ui.accept->click();
     EXPECT_EQ(Count("SELECT * FROM napr WHERE npid=1"), 2);
     const int row = week->RowOf("11:20");
     ASSERT_GE(row, 0);

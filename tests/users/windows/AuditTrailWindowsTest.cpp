@@ -204,8 +204,8 @@ TEST_F(AuditTrailWindowsTest, EachActionInTheWindowsLeavesItsRows) {
              ChooseInWeek(QStringLiteral("10:00"), 1, QStringLiteral("Переназначити пацієнта"));
              ASSERT_TRUE(week->IsModeActive());
              ChooseInWeek(QStringLiteral("15:XX"), 2, QStringLiteral("Назначити пацієнта:"));
-             week->ui.minute->setText(QStringLiteral("30"));
-             QTest::keyClick(week->ui.minute, Qt::Key_Return);
+             week->ui.booking->ui.minute->setText(QStringLiteral("30"));
+             QTest::keyClick(week->ui.booking->ui.minute, Qt::Key_Return);
              EXPECT_FALSE(week->IsModeActive());
              week->close();
          },
