@@ -28,7 +28,6 @@ protected:
         env.insert("XDG_DATA_HOME", Path("home/.local/share"));
         env.insert("XDG_CONFIG_HOME", Path("home/.config"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
         return env;
     }
     static void Exec(const QString& database, const char* sql) {
