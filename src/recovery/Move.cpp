@@ -42,7 +42,9 @@ using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
 class Server {
 public:
-    explicit Server(const QString& conninfo) : m_conn(PQconnectdb(conninfo.toUtf8().constData())) {
+    explicit Server(const QString& conninfo) : m_owner(PQconnectdb(conninfo.toUtf8().constData()), &PQfinish) {
+        // Owned from the first line: a constructor that throws runs no destructor.
+        m_conn = m_owner.get();
         if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
             throw MoveError{QStringLiteral("Не вдалося з`єднатися з сервером бази даних: %1")
                                 .arg(m_conn ? ServerError(m_conn) : QStringLiteral("немає пам`яті"))};
@@ -54,7 +56,6 @@ public:
         if (qstrcmp(PQparameterStatus(m_conn, "standard_conforming_strings"), "on") != 0)
             throw MoveError{QStringLiteral("Сервер бази даних не підтримує standard_conforming_strings=on.")};
     }
-    ~Server() { PQfinish(m_conn); }
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
@@ -114,7 +115,8 @@ public:
     }
 
 private:
-    PGconn* m_conn;
+    std::unique_ptr<PGconn, decltype(&PQfinish)> m_owner;
+    PGconn* m_conn = nullptr;
 };
 
 QByteArray Quoted(const QString& name) {
