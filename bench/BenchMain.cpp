@@ -29,6 +29,21 @@ constexpr Comparison kComparisons[] = {
     {"daily-backup", "DailyBackup/Program", "DailyBackup/Cp"},
     {"audit-write", "AuditWrite/Program", "AuditWrite/NoTrail"},
     {"audit-read", "AuditRead/Program", "AuditRead/BareQuery"},
+    {"pg-patient-list", "PgPatientList/Program", "PgPatientList/BareQuery"},
+    {"pg-search", "PgSearch/Program", "PgSearch/BareQuery"},
+    {"pg-form039", "PgForm039/Program", "PgForm039/BareQuery"},
+};
+
+// The same workload through the program on either engine, for the README's table (all in ms).
+struct EnginePair {
+    const char* workload;
+    const char* file;
+    const char* server;
+};
+constexpr EnginePair kEngines[] = {
+    {"patient-list", "PatientList/Program", "PgPatientList/Program"},
+    {"search", "Search/Program", "PgSearch/Program"},
+    {"form039", "Form039/Program", "PgForm039/Program"},
 };
 
 // Shows the runs as usual and keeps every run's real time by benchmark name.
@@ -70,6 +85,12 @@ int main(int argc, char** argv) {
         const double program = reporter.Median(c.program);
         const double bare = reporter.Median(c.bare);
         if (program > 0 && bare > 0) std::printf("ratio %s: %.2f\n", c.workload, program / bare);
+    }
+    for (const EnginePair& e : kEngines) {
+        const double file = reporter.Median(e.file);
+        const double server = reporter.Median(e.server);
+        if (file > 0 && server > 0)
+            std::printf("engines %s: SQLite %.2f ms, PostgreSQL %.2f ms\n", e.workload, file, server);
     }
     return 0;
 }

@@ -280,4 +280,63 @@ void GeneratePractice(const QString& shippedDatabase, const QString& target, con
     FillPractice(db, size, seed);
 }
 
+namespace {
+
+// Codes of both forms, as the treatment menus give them.
+constexpr int kCodes[] = {2,  6,  7,  8,  9,  10, 11, 12, 13, 15, 17, 18, 20, 21, 23, 24, 28, 30, 31, 32,
+                          33, 34, 35, 37, 39, 40, 41, 42, 43, 46, 47, 49, 51, 60, 61, 62, 63, 64, 70, 72, 74};
+
+}  // namespace
+
+// A year of 200 000 visits with 400 000 report items, written in one transaction through prepared
+// statements; the same every run.
+void FillStatutoryYear(sqlite3* db) {
+    using Y = StatutoryYear;
+    std::mt19937 random(39);
+    const auto between = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    Check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), "statutory year");
+    sqlite3_stmt* patient = nullptr;
+    sqlite3_stmt* visit = nullptr;
+    sqlite3_stmt* item = nullptr;
+    Check(db, sqlite3_prepare_v2(db, "INSERT INTO pac(pid,pname,uid,birth,selo) VALUES(?,?,?,?,?)", -1, &patient,
+                                 nullptr),
+          "statutory year");
+    Check(db, sqlite3_prepare_v2(db, "INSERT INTO vidv(pid,vdate,perv) VALUES(?,?,?)", -1, &visit, nullptr), "statutory year");
+    Check(db, sqlite3_prepare_v2(db, "INSERT INTO zvit(vid,fid,cnt) VALUES(?,?,?)", -1, &item, nullptr), "statutory year");
+    const double start = DateNumber(QDate(Y::kYear, 1, 1));
+    for (int p = 1; p <= Y::kPatients; ++p) {
+        sqlite3_bind_int(patient, 1, 100000 + p);
+        sqlite3_bind_text(patient, 2, "Пацієнт", -1, SQLITE_STATIC);
+        sqlite3_bind_int(patient, 3, 1 + p % Y::kDoctors);
+        if (between(0, 9) == 0)
+            sqlite3_bind_null(patient, 4);
+        else
+            sqlite3_bind_double(patient, 4, start - between(3 * 365, 80 * 365));
+        sqlite3_bind_int(patient, 5, between(0, 4) == 0 ? 1 : 0);
+        Check(db, sqlite3_step(patient), "statutory year");
+        sqlite3_reset(patient);
+    }
+    for (int v = 0; v < Y::kVisits; ++v) {
+        const int p = 1 + v % Y::kPatients;
+        sqlite3_bind_int(visit, 1, 100000 + p);
+        sqlite3_bind_double(visit, 2, start + between(0, 365));
+        sqlite3_bind_int(visit, 3, v < Y::kPatients ? 1 : 0);
+        Check(db, sqlite3_step(visit), "statutory year");
+        sqlite3_reset(visit);
+        const sqlite3_int64 vid = sqlite3_last_insert_rowid(db);
+        for (int i = 0; i < Y::kItemsPerVisit; ++i) {
+            sqlite3_bind_int64(item, 1, vid);
+            sqlite3_bind_int(item, 2, kCodes[between(0, int(std::size(kCodes)) - 1)]);
+            sqlite3_bind_double(item, 3, between(1, 12) * 0.25);
+            Check(db, sqlite3_step(item), "statutory year");
+            sqlite3_reset(item);
+        }
+    }
+    sqlite3_finalize(patient);
+    sqlite3_finalize(visit);
+    sqlite3_finalize(item);
+    Check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), "statutory year");
+}
+
+
 }  // namespace orvex

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+struct sqlite3;
+
 namespace orvex {
 
 class Database;
@@ -26,5 +28,16 @@ void GeneratePractice(const QString& shippedDatabase, const QString& target, con
 // Fills an open database (one transaction, prepared inserts). Patient numbers follow opt.cn, which
 // is advanced past them.
 void FillPractice(Database& db, const PracticeSize& size, unsigned seed = 1);
+
+// A year of visits for the statutory forms: 200 000 visits of 25 000 patients with 400 000 report
+// items of both forms' codes, five doctors; the same every run.
+struct StatutoryYear {
+    static constexpr int kYear = 2024;
+    static constexpr int kPatients = 25000;
+    static constexpr int kVisits = 200000;
+    static constexpr int kItemsPerVisit = 2;
+    static constexpr int kDoctors = 5;
+};
+void FillStatutoryYear(sqlite3* db);
 
 }  // namespace orvex

@@ -13,4 +13,4 @@ out=build-bench/bench-output.txt
 build-bench/bench/orvex_bench --benchmark_repetitions=5 \
     --benchmark_out=build-bench/bench.json --benchmark_out_format=json "$@" | tee "$out"
 echo
-grep '^ratio ' "$out"
+grep -E '^(ratio|engines) ' "$out"
