@@ -98,14 +98,16 @@ ServerPractice& ListPractice() {
     return practice;
 }
 
-// As the file engine's search measures: 100 000 patients with 500 000 visits.
+// As the file engine's search measures: 100 000 patients with 500 000 visits and 200 000
+// appointments (the generator gives the same rows only for the same sizes).
 ServerPractice& SearchPractice() {
     static ServerPractice practice([](const QString& file) {
         PracticeSize size;
         size.patients = 100000;
         size.visitsPerPatient = 5;
         size.itemsPerVisit = 0;
-        size.appointmentsPerPatient = 0;
+        size.appointmentsPerPatient = 2;  // the same practice, row for row, as the file's search
+        size.appointmentDays = 3650;
         size.paymentsPerPatient = 0;
         Generate(file, size);
     });
