@@ -181,8 +181,8 @@ bool SyncFolder(const QString& folder) {
     return ok;
 }
 
-QStringList CopiesOldestFirst(const QDir& dir) {
-    QStringList names = dir.entryList({QStringLiteral("*.bkp")}, QDir::Files);
+QStringList CopiesOldestFirst(const QDir& dir, const QString& pattern = QStringLiteral("*.bkp")) {
+    QStringList names = dir.entryList({pattern}, QDir::Files);
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         return QString::compare(a, b, Qt::CaseInsensitive) < 0;
     });
@@ -190,6 +190,15 @@ QStringList CopiesOldestFirst(const QDir& dir) {
 }
 
 }  // namespace
+
+void RemoveOldestCopies(const QString& folder, const QString& pattern, const QString& newest, int keep) {
+    // The new copy counts among the ones kept, and is never removed itself.
+    const QDir dir(folder);
+    QStringList older = CopiesOldestFirst(dir, pattern);
+    older.removeAll(newest);
+    const qsizetype remove = older.size() - std::max(keep, 1) + 1;
+    for (qsizetype i = 0; i < remove; ++i) QFile::remove(dir.filePath(older[i]));
+}
 
 void SnapshotDatabase(const QString& source, const QString& target) {
     CopyDatabase(source, target);
@@ -240,12 +249,7 @@ bool WriteDailyBackup(const QString& database, const QString& folder, const QDat
     }
     PassStep("daily: in place");
 
-    // The new copy counts among the ones kept, and is never removed itself.
-    const QDir dir(folder);
-    QStringList older = CopiesOldestFirst(dir);
-    older.removeAll(BackupFileName(day));
-    const qsizetype remove = older.size() - std::max(keep, 1) + 1;
-    for (qsizetype i = 0; i < remove; ++i) QFile::remove(dir.filePath(older[i]));
+    RemoveOldestCopies(folder, QStringLiteral("*.bkp"), BackupFileName(day), keep);
     PassStep("daily: rotated");
     return true;
 }

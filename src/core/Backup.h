@@ -22,6 +22,9 @@ QString BackupFileName(const QDate& day);
 // copy. Unfinished copies an earlier start left are removed first, whatever their day. Returns true
 // when a copy was written; throws DbError or FileError when it fails.
 bool WriteDailyBackup(const QString& database, const QString& folder, const QDate& day, int keep);
+// Keeps the `keep` newest copies matching `pattern` in the folder (by their day names), `newest`
+// among them whatever its name: the rotation of the daily copies and of the server's dumps.
+void RemoveOldestCopies(const QString& folder, const QString& pattern, const QString& newest, int keep);
 
 // Removes the unfinished copies ("*.bkp.part" and their journals) from the backup folder.
 void RemoveUnfinishedCopies(const QString& folder);

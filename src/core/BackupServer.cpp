@@ -138,14 +138,6 @@ Finished RunTool(const QString& tool, const QStringList& arguments, const QByteA
     return done;
 }
 
-QStringList DumpsOldestFirst(const QDir& dir) {
-    QStringList names = dir.entryList({QStringLiteral("*.dump")}, QDir::Files);
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
-    return names;
-}
-
 }  // namespace
 
 QString ServerBackupFileName(const QDate& day) {
@@ -234,12 +226,7 @@ bool WriteServerDailyBackup(const QString& conninfo, const QString& folder, cons
         }
     }
 
-    // The new copy counts among the ones kept, and is never removed itself.
-    const QDir dir(folder);
-    QStringList older = DumpsOldestFirst(dir);
-    older.removeAll(ServerBackupFileName(day));
-    const qsizetype remove = older.size() - std::max(keep, 1) + 1;
-    for (qsizetype i = 0; i < remove; ++i) QFile::remove(dir.filePath(older[i]));
+    RemoveOldestCopies(folder, QStringLiteral("*.dump"), ServerBackupFileName(day), keep);
     return true;
 }
 
