@@ -237,22 +237,17 @@ bool TConnectForm::Attempt(const std::function<void()>& open) {
 }
 
 void TConnectForm::Retry() {
+    bool opened = false;
     if (UsesServer()) {
-        if (Attempt([this] { OpenServer(); })) {
-            Timer1->stop();
-            ui.status->setText(kConnected);
-            accept();
-            return;
-        }
-        ui.status->setText(kFailed);
-        Timer2->start();
-        return;
+        opened = Attempt([this] { OpenServer(); });
+    } else {
+        const bool client = WorkstationRole() == Role::Client;
+        const QString file = client ? ReadSetting(QStringLiteral("NETBASE")) : LocalDatabasePath();
+        // A network client waits for the shared database to appear; a stand-alone or server
+        // workstation tries its own database again (never the network path, which it does not use).
+        opened = (!client || FileUsable(file)) && Attempt([&] { Open(file); });
     }
-    const bool client = WorkstationRole() == Role::Client;
-    const QString file = client ? ReadSetting(QStringLiteral("NETBASE")) : LocalDatabasePath();
-    // A network client waits for the shared database to appear; a stand-alone or server
-    // workstation tries its own database again (never the network path, which it does not use).
-    if ((!client || FileUsable(file)) && Attempt([&] { Open(file); })) {
+    if (opened) {
         Timer1->stop();
         ui.status->setText(kConnected);
         accept();

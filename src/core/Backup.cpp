@@ -274,15 +274,19 @@ void MakeDailyBackup(const QDate& today) {
                          GetSettingInt(QStringLiteral("BACKUPCNT"), settings));
     } catch (const Error& e) {
         // Said as what it is: the copy was not made (and where), the database itself is untouched.
-        const QStorageInfo storage(folder);
-        const bool full = storage.isValid() && storage.bytesAvailable() < QFileInfo(LocalDatabasePath()).size();
-        throw FileError(e.text(),
-                        QStringLiteral("Резервну копію бази даних не зроблено: файл %1 не записано.\n%2\n"
-                                       "Базу даних не змінено, роботу можна продовжувати.")
-                            .arg(QDir::toNativeSeparators(target),
-                                 full ? QStringLiteral("На диску недостатньо місця. Звільніть місце на диску.")
-                                      : e.Shown()));
+        throw DailyCopyNotMade(e, target, QFileInfo(LocalDatabasePath()).size());
     }
+}
+
+FileError DailyCopyNotMade(const Error& e, const QString& target, qint64 needed) {
+    const QStorageInfo storage(QFileInfo(target).absolutePath());
+    const bool full = storage.isValid() && storage.bytesAvailable() < needed;
+    return FileError(e.text(),
+                     QStringLiteral("Резервну копію бази даних не зроблено: файл %1 не записано.\n%2\n"
+                                    "Базу даних не змінено, роботу можна продовжувати.")
+                         .arg(QDir::toNativeSeparators(target),
+                              full ? QStringLiteral("На диску недостатньо місця. Звільніть місце на диску.")
+                                   : e.Shown()));
 }
 
 }  // namespace orvex

@@ -5,6 +5,9 @@
 
 namespace orvex {
 
+class Error;
+class FileError;
+
 // The daily copy of the database, made at the first start of each day by a stand-alone or server
 // workstation, and the removal of the oldest copies beyond the number to keep.
 
@@ -25,6 +28,9 @@ bool WriteDailyBackup(const QString& database, const QString& folder, const QDat
 // Keeps the `keep` newest copies matching `pattern` in the folder (by their day names), `newest`
 // among them whatever its name: the rotation of the daily copies and of the server's dumps.
 void RemoveOldestCopies(const QString& folder, const QString& pattern, const QString& newest, int keep);
+// What a daily copy that failed tells the user: the file not written, and that the disk is full
+// when fewer than `needed` bytes are left beside it; otherwise the reason of `e`.
+FileError DailyCopyNotMade(const Error& e, const QString& target, qint64 needed);
 
 // Removes the unfinished copies ("*.bkp.part" and their journals) from the backup folder.
 void RemoveUnfinishedCopies(const QString& folder);

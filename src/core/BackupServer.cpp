@@ -7,7 +7,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <QStorageInfo>
 #include <algorithm>
 #include <memory>
 
@@ -246,14 +245,7 @@ void MakeServerDailyBackup(const QString& conninfo, const QDate& today) {
         WriteServerDailyBackup(conninfo, folder, today, GetSettingInt(QStringLiteral("BACKUPCNT"), settings));
     } catch (const Error& e) {
         QFile::remove(target + QStringLiteral(".part"));
-        const QStorageInfo storage(folder);
-        const bool full = storage.isValid() && storage.bytesAvailable() < 1024 * 1024;
-        throw FileError(e.text(),
-                        QStringLiteral("Резервну копію бази даних не зроблено: файл %1 не записано.\n%2\n"
-                                       "Базу даних не змінено, роботу можна продовжувати.")
-                            .arg(QDir::toNativeSeparators(target),
-                                 full ? QStringLiteral("На диску недостатньо місця. Звільніть місце на диску.")
-                                      : e.Shown()));
+        throw DailyCopyNotMade(e, target, 1024 * 1024);
     }
 }
 
