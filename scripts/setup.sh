@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, test and run. Idempotent: quiet and quick
-# when everything is already there.
+# Installs every Debian package the project needs to build, test, run, fuzz and measure it.
+# Idempotent: quiet and quick when everything is already there.
+# --tests: only what scripts/test.sh needs (no clang and LLVM for the fuzzers, no benchmark library),
+# which saves a new machine a few hundred megabytes of downloads.
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev llvm
+    build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-multimedia-dev
     libsqlite3-dev sqlite3
     libpq-dev postgresql-15
-    libgtest-dev libgmock-dev googletest libbenchmark-dev
+    libgtest-dev libgmock-dev googletest
     libkainjow-mustache-dev libxlsxwriter-dev libzip-dev libsodium-dev libssl-dev
     fonts-dejavu-core xvfb xauth poppler-utils zip
 )
+if [ "${1:-}" != "--tests" ]; then
+    packages+=(clang libclang-rt-14-dev llvm libbenchmark-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
