@@ -258,5 +258,42 @@ TEST_F(MainOptionsTest, MovesTheFileToTheServerFollowingTheTablesAndStaysUsableA
     cluster.DropDatabase(option("dbname"));
 }
 
+TEST_F(MainOptionsTest, OnTheServerMovesThePracticeBackIntoTheWorkstationsFile) {
+    test::ServerCluster& cluster = test::ServerCluster::Get();
+    if (!cluster.Available()) GTEST_SKIP() << cluster.SkipReason().toStdString();
+    const QString conninfo = cluster.NewDatabase(false);
+    ASSERT_FALSE(conninfo.isEmpty()) << cluster.SkipReason().toStdString();
+    const auto option = [&conninfo](const char* key) {
+        return conninfo.section(QString::fromLatin1(key) + u'=', 1).section(u' ', 0, 0);
+    };
+    WriteServerSettings(true, {.host = option("host"), .port = 5432, .database = option("dbname"), .user = option("user")});
+    ctx.user.number = CurrentUser::kAdministrator;
+    ctx.db.Close();
+    ctx.db.OpenServer(conninfo);
+    ctx.db.Exec(QStringLiteral("INSERT INTO pac (pid, pname) VALUES (78, \"З сервера\")"));
+    const QByteArray oldFile = test::ReadFile(LocalDatabasePath());
+    form->show();
+    EXPECT_EQ(form->ui.moveTarget->text(),
+              "Перенести базу даних із сервера у файл " + QDir::toNativeSeparators(LocalDatabasePath()));
+    // The session's own connection is used: no password to type.
+    EXPECT_FALSE(form->ui.movePassword->isVisible());
+
+    QTest::mouseClick(form->ui.move, Qt::LeftButton);
+    const QStringList done = prompts.Texts(ScriptedPrompter::Kind::Info);
+    ASSERT_EQ(done.size(), 1) << prompts.Texts().join(u'\n').toStdString();
+    EXPECT_TRUE(done[0].startsWith(QStringLiteral("Базу даних перенесено з сервера у файл"))) << done[0].toStdString();
+    EXPECT_EQ(form->ui.moveProgress->value(), 100);
+    {
+        Database file;
+        file.Open(LocalDatabasePath());
+        EXPECT_EQ(file.Query(QStringLiteral("SELECT pname FROM pac WHERE pid = 78")).Value(0, 0).toString(),
+                  QStringLiteral("З сервера"));
+    }
+    // The file that was there is kept beside it.
+    EXPECT_EQ(test::ReadFile(Path("data/data.bas1")), oldFile);
+    ctx.db.Close();
+    cluster.DropDatabase(option("dbname"));
+}
+
 }  // namespace
 }  // namespace orvex
