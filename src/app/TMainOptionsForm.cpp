@@ -1,6 +1,7 @@
 #include "app/TMainOptionsForm.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -8,6 +9,8 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCoreApplication>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -15,6 +18,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/TConnectForm.h"
+#include "app/Windows.h"
 #include "core/Context.h"
 #include "core/IdleClock.h"
 #include "core/Paths.h"
@@ -22,6 +27,7 @@
 #include "core/Prompt.h"
 #include "core/Role.h"
 #include "core/ServerSettings.h"
+#include "recovery/PracticeMove.h"
 #include "widgets/SettingField.h"
 
 namespace orvex {
@@ -96,6 +102,31 @@ TMainOptionsForm::TMainOptionsForm(Context& ctx, QWidget* parent) : QDialog(pare
     ui.netOpt = new QCheckBox(QStringLiteral("Використовувати налаштування сервера"), this);
     v->addWidget(ui.netOpt);
 
+    auto* moving = new QGroupBox(QStringLiteral("Перенесення бази даних"), this);
+    auto* moveLayout = new QVBoxLayout(moving);
+    ui.moveTarget = new QLabel(moving);
+    ui.moveTarget->setWordWrap(true);
+    moveLayout->addWidget(ui.moveTarget);
+    auto* passwordRow = new QHBoxLayout;
+    ui.movePassword = new QLineEdit(moving);
+    ui.movePassword->setEchoMode(QLineEdit::Password);
+    m_passwordLabel = new QLabel(QStringLiteral("Пароль сервера:"), moving);
+    passwordRow->addWidget(m_passwordLabel);
+    passwordRow->addWidget(ui.movePassword, 1);
+    moveLayout->addLayout(passwordRow);
+    auto* progressRow = new QHBoxLayout;
+    ui.moveProgress = new QProgressBar(moving);
+    ui.moveProgress->setRange(0, 100);
+    ui.moveProgress->setValue(0);
+    ui.move = new QPushButton(QStringLiteral("Перенести"), moving);
+    connect(ui.move, &QPushButton::clicked, this, &TMainOptionsForm::MoveDatabase);
+    progressRow->addWidget(ui.moveProgress, 1);
+    progressRow->addWidget(ui.move);
+    moveLayout->addLayout(progressRow);
+    ui.moveStep = new QLabel(moving);
+    moveLayout->addWidget(ui.moveStep);
+    v->addWidget(moving);
+
     auto* buttons = new QHBoxLayout;
     auto* save = new QPushButton(QStringLiteral("Зберегти"), this);
     auto* cancel = new QPushButton(QStringLiteral("Відмінити"), this);
@@ -108,13 +139,80 @@ TMainOptionsForm::TMainOptionsForm(Context& ctx, QWidget* parent) : QDialog(pare
     buttons->addWidget(save);
     buttons->addWidget(cancel);
     v->addLayout(buttons);
+    m_idleWhileMoving = {practice, backups, privacy, ui.netOpt, ui.movePassword, ui.move, save, cancel};
     resize(560, sizeHint().height());
 }
 
 void TMainOptionsForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     ui.database->setText(DatabaseDescription(m_ctx.db));
+    ShowMoveTarget();
     Load();
+}
+
+void TMainOptionsForm::ShowMoveTarget() {
+    const bool toServer = m_ctx.db.engine() == Engine::SQLite;
+    if (toServer) {
+        const ServerSettings server = ReadServerSettings();
+        ui.moveTarget->setText(
+            server.Complete()
+                ? QStringLiteral("Перенести базу даних із файлу на сервер PostgreSQL: %1:%2/%3")
+                      .arg(server.host)
+                      .arg(server.port)
+                      .arg(server.database)
+                : QStringLiteral("Перенести базу даних із файлу на сервер PostgreSQL: сервер не вказано (вікно з`єднання)."));
+    } else {
+        ui.moveTarget->setText(QStringLiteral("Перенести базу даних із сервера у файл %1")
+                                   .arg(QDir::toNativeSeparators(LocalDatabasePath())));
+    }
+    // On the server the session's own connection is used.
+    ui.movePassword->setVisible(toServer);
+    m_passwordLabel->setVisible(toServer);
+    ui.move->setEnabled(m_ctx.user.IsAdministrator());
+    ui.moveProgress->setValue(0);
+    ui.moveStep->clear();
+}
+
+bool TMainOptionsForm::MoveDatabase() {
+    recovery::PracticeMove move;
+    move.administrator = m_ctx.user.IsAdministrator();
+    move.toServer = m_ctx.db.engine() == Engine::SQLite;
+    if (move.toServer) {
+        move.databaseFile = m_ctx.db.FileName();
+        const ServerSettings server = ReadServerSettings();
+        if (server.Complete()) move.conninfo = ServerConnInfo(server, ui.movePassword->text());
+    } else {
+        move.databaseFile = LocalDatabasePath();
+        move.conninfo = m_ctx.windows.connect ? m_ctx.windows.connect->ConnInfo() : QString();
+        if (move.conninfo.isEmpty() && ReadServerSettings().Complete()) move.conninfo = ServerConnInfo(ReadServerSettings());
+    }
+
+    ui.moveProgress->setValue(0);
+    ui.moveStep->clear();
+    for (QWidget* w : m_idleWhileMoving) w->setEnabled(false);
+    struct Enabler {
+        TMainOptionsForm* form;
+        ~Enabler() {
+            for (QWidget* w : form->m_idleWhileMoving) w->setEnabled(true);
+            form->ui.move->setEnabled(form->m_ctx.user.IsAdministrator());
+        }
+    };
+    recovery::MoveResult result;
+    {
+        const Enabler enabler{this};
+        result = recovery::MovePractice(move, [this](const QString& table, qint64 rows, int done, int total) {
+            ui.moveProgress->setValue(recovery::MovePercent(done, total));
+            if (done > 0)
+                ui.moveStep->setText(QStringLiteral("[%1/%2] ").arg(done).arg(total) +
+                                     recovery::MoveProgressLine(table, rows));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    }
+    if (result.ok)
+        ShowInfo(result.message);
+    else
+        ShowWarning(result.message);
+    return result.ok;
 }
 
 void TMainOptionsForm::Load() {

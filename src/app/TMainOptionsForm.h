@@ -6,6 +6,8 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
+class QPushButton;
 class QSpinBox;
 
 namespace orvex {
@@ -24,6 +26,9 @@ public:
     void AutoDetect();  // "Автовизначення"
     void ChooseBackupFolder();
     bool Save();  // "Зберегти"; false when a write failed (its error shown)
+    // Moves the practice's database from the engine in use to the other one (administrator only),
+    // the progress bar following the tables; true when it was moved.
+    bool MoveDatabase();
 
     struct Ui {
         QLineEdit* zaklad = nullptr;
@@ -38,13 +43,22 @@ public:
         QLineEdit* backupPath = nullptr;
         QCheckBox* netOpt = nullptr;
         QLabel* database = nullptr;  // the engine and the file or server in use
+        QLabel* moveTarget = nullptr;  // where the move takes the database
+        QLineEdit* movePassword = nullptr;  // the server's, when the move goes to it
+        QPushButton* move = nullptr;
+        QProgressBar* moveProgress = nullptr;
+        QLabel* moveStep = nullptr;  // the table copied last
     } ui;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void ShowMoveTarget();
+
     Context& m_ctx;
+    QList<QWidget*> m_idleWhileMoving;
+    QLabel* m_passwordLabel = nullptr;  // what cannot be used while the database is being moved
 };
 
 }  // namespace orvex

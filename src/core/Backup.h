@@ -62,6 +62,11 @@ inline constexpr qint64 kServerBackupLock = (qint64{0x4F56'0042} << 32) | 1;
 // here; throws DbError or FileError when it fails.
 bool WriteServerDailyBackup(const QString& conninfo, const QString& folder, const QDate& day, int keep);
 
+// Writes the server database `conninfo` names into target with `pg_dump -Fc` (the password in the
+// tool's environment, never on its command line) and checks it with `pg_restore --list`: the dump of
+// the daily copy and of the full backup. Throws DbError or FileError; target may then be left behind.
+void DumpServerDatabase(const QString& conninfo, const QString& target);
+
 // Removes the unfinished server copies ("*.dump.part") from the backup folder.
 void RemoveUnfinishedDumps(const QString& folder);
 

@@ -160,13 +160,28 @@ void RemoveUnfinishedDumps(const QString& folder) {
         QFile::remove(dir.filePath(name));
 }
 
+void DumpServerDatabase(const QString& conninfo, const QString& target) {
+    QByteArray password;
+    const QString plain = WithoutPassword(conninfo, password);
+    const Finished dumped = RunTool(QStringLiteral("pg_dump"),
+                                    {QStringLiteral("-Fc"), QStringLiteral("--no-password"), QStringLiteral("-f"),
+                                     target, QStringLiteral("-d"), plain},
+                                    password, kDumpMs);
+    if (!dumped.ok)
+        throw DbError(dumped.output.trimmed(), kNoCopy + QStringLiteral(" Програма pg_dump завершилася з помилкою."));
+    PassStep("dump: written");
+    const Finished listed = RunTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), target}, {}, kListMs);
+    if (!listed.ok || !listed.output.contains(QStringLiteral("TABLE DATA")) ||
+        !listed.output.contains(QStringLiteral(" pac ")))
+        throw FileError(QStringLiteral("pg_restore --list %1: %2").arg(target, listed.output.trimmed().left(2000)),
+                        QStringLiteral("Копія %1 не читається як копія бази даних.").arg(target));
+}
+
 bool WriteServerDailyBackup(const QString& conninfo, const QString& folder, const QDate& day, int keep) {
     RemoveUnfinishedDumps(folder);
     const QString target = WithSeparator(folder) + ServerBackupFileName(day);
     if (QFileInfo::exists(target)) return false;
 
-    QByteArray password;
-    const QString plain = WithoutPassword(conninfo, password);
     Session session(conninfo);
     // Another workstation is making the day's copy right now. Released with the session on every
     // path out.
@@ -194,19 +209,7 @@ bool WriteServerDailyBackup(const QString& conninfo, const QString& folder, cons
     // the old copies go only once the new one is in place.
     const QString part = target + QStringLiteral(".part");
     try {
-        const Finished dumped =
-            RunTool(QStringLiteral("pg_dump"),
-                    {QStringLiteral("-Fc"), QStringLiteral("--no-password"), QStringLiteral("-f"), part,
-                     QStringLiteral("-d"), plain},
-                    password, kDumpMs);
-        if (!dumped.ok)
-            throw DbError(dumped.output.trimmed(), kNoCopy + QStringLiteral(" Програма pg_dump завершилася з помилкою."));
-        PassStep("dump: written");
-        const Finished listed = RunTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), part}, {}, kListMs);
-        if (!listed.ok || !listed.output.contains(QStringLiteral("TABLE DATA")) ||
-            !listed.output.contains(QStringLiteral(" pac ")))
-            throw FileError(QStringLiteral("pg_restore --list %1: %2").arg(part, listed.output.trimmed().left(2000)),
-                            QStringLiteral("Копія %1 не читається як копія бази даних.").arg(target));
+        DumpServerDatabase(conninfo, part);
         if (!QFile::rename(part, target))
             throw FileError(QStringLiteral("Не вдається створити файл %1").arg(target),
                             ExplainFileError(target, FileAccess::Write));

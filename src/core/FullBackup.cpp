@@ -184,13 +184,14 @@ bool StoredWithoutCompression(const QString& fileName) {
     return false;
 }
 
-QString MakeFullBackup(const QString& chosenName, const QString& databaseFile, const QString& photoFolder,
-                       const std::function<void(int)>& progress) {
-    const QString target = QFileInfo(FullBackupName(chosenName)).absoluteFilePath();
-    if (!QFileInfo::exists(databaseFile))
-        throw FileError(QStringLiteral("Файл бази даних %1 не знайдено").arg(databaseFile),
-                        ExplainFileError(databaseFile, FileAccess::Read));
+namespace {
 
+// The archive's work: `copyDatabase` writes the database's copy (a file snapshot or a server's dump)
+// into the given path, which is packed under `databaseEntry` before the photographs.
+QString WriteArchive(const QString& chosenName, const QString& databaseEntry,
+                     const std::function<void(const QString&)>& copyDatabase, const QString& photoFolder,
+                     const std::function<void(int)>& progress) {
+    const QString target = QFileInfo(FullBackupName(chosenName)).absoluteFilePath();
     const QString folder = QFileInfo(target).absolutePath();
     RemoveLeftovers(folder);
     QTemporaryDir scratch(QDir(folder).filePath(kWorkPrefix + QStringLiteral("XXXXXX")));
@@ -209,13 +210,8 @@ QString MakeFullBackup(const QString& chosenName, const QString& databaseFile, c
     try {
         state.Report(0);
         if (state.stop) std::rethrow_exception(state.stop);
-        SnapshotDatabase(databaseFile, snapshot);
+        copyDatabase(snapshot);
         PassStep("full: database copied");
-        {
-            QFile copy(snapshot);  // the packed database keeps the date of the real one
-            if (copy.open(QIODevice::ReadWrite))
-                copy.setFileTime(QFileInfo(databaseFile).lastModified(), QFileDevice::FileModificationTime);
-        }
 
         // The database is deflated on every core first; it is the bulk of the work.
         const DeflatedFile packed =
@@ -226,7 +222,7 @@ QString MakeFullBackup(const QString& chosenName, const QString& databaseFile, c
         QFile::remove(snapshot);
         PassStep("full: database packed");
 
-        QList<Entry> entries = {{snapshot, QFileInfo(databaseFile).fileName()}};
+        QList<Entry> entries = {{snapshot, databaseEntry}};
         if (!photoFolder.isEmpty()) {
             const QDir photos(photoFolder);
             for (const QFileInfo& file :
@@ -275,6 +271,28 @@ QString MakeFullBackup(const QString& chosenName, const QString& databaseFile, c
     }
     state.Report(100);
     return target;
+}
+
+}  // namespace
+
+QString MakeFullBackup(const QString& chosenName, const QString& databaseFile, const QString& photoFolder,
+                       const std::function<void(int)>& progress) {
+    if (!QFileInfo::exists(databaseFile))
+        throw FileError(QStringLiteral("Файл бази даних %1 не знайдено").arg(databaseFile),
+                        ExplainFileError(databaseFile, FileAccess::Read));
+    const auto snapshot = [&databaseFile](const QString& copy) {
+        SnapshotDatabase(databaseFile, copy);
+        QFile file(copy);  // the packed database keeps the date of the real one
+        if (file.open(QIODevice::ReadWrite))
+            file.setFileTime(QFileInfo(databaseFile).lastModified(), QFileDevice::FileModificationTime);
+    };
+    return WriteArchive(chosenName, QFileInfo(databaseFile).fileName(), snapshot, photoFolder, progress);
+}
+
+QString MakeServerFullBackup(const QString& chosenName, const QString& conninfo, const QString& photoFolder,
+                             const std::function<void(int)>& progress) {
+    const auto dump = [&conninfo](const QString& copy) { DumpServerDatabase(conninfo, copy); };
+    return WriteArchive(chosenName, kServerDumpEntry, dump, photoFolder, progress);
 }
 
 }  // namespace orvex

@@ -26,4 +26,14 @@ bool StoredWithoutCompression(const QString& fileName);
 QString MakeFullBackup(const QString& chosenName, const QString& databaseFile, const QString& photoFolder,
                        const std::function<void(int)>& progress);
 
+// The entry that holds the database of a practice on a PostgreSQL server, in place of the database
+// file: its `pg_dump -Fc` dump.
+inline const QString kServerDumpEntry = QStringLiteral("data.dump");
+
+// The same archive for a practice on a PostgreSQL server: the server database `conninfo` names is
+// dumped (as the daily copy is, checked before it is packed) and stored as kServerDumpEntry; the
+// photographs, the checks and the progress as above.
+QString MakeServerFullBackup(const QString& chosenName, const QString& conninfo, const QString& photoFolder,
+                             const std::function<void(int)>& progress);
+
 }  // namespace orvex

@@ -15,11 +15,13 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "app/TConnectForm.h"
 #include "app/Windows.h"
 #include "core/Context.h"
 #include "core/Paths.h"
 #include "core/Prompt.h"
 #include "core/ServerLink.h"
+#include "core/ServerSettings.h"
 #include "core/Settings.h"
 #include "core/db/RowSet.h"
 #include "core/db/RowSetModel.h"
@@ -336,10 +338,18 @@ void TArchForm::FullBackupClick() {
     const bool made = Guarded(kBackupFailed, [&] {
         // The panel goes before any message, whichever way the backup ends.
         const PanelCloser closer{this};
-        MakeFullBackup(chosen, LocalDatabasePath(), PhotoFolder(), [this](int percent) {
+        const auto progress = [this](int percent) {
             ui.progress->setValue(percent);
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
+        };
+        if (m_ctx.db.engine() == Engine::PostgreSQL) {
+            // The session's connection, with the password typed for it; else the settings' server.
+            QString conninfo = m_ctx.windows.connect ? m_ctx.windows.connect->ConnInfo() : QString();
+            if (conninfo.isEmpty()) conninfo = ServerConnInfo(ReadServerSettings());
+            MakeServerFullBackup(chosen, conninfo, PhotoFolder(), progress);
+        } else {
+            MakeFullBackup(chosen, LocalDatabasePath(), PhotoFolder(), progress);
+        }
     });
     if (made) ShowInfo(kBackupDone);
     RefreshLists();

@@ -12,11 +12,13 @@
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 
 #include "core/StepHook.h"
+#include "recovery/ServerRestore.h"
 
 namespace orvex::recovery {
 namespace {
@@ -129,11 +131,11 @@ QString EntryName(zip_t* archive, zip_uint64_t index) {
     return name ? QString::fromUtf8(name) : QString();
 }
 
-// The database file of a full backup; -1 when the archive has none.
-zip_int64_t DatabaseEntry(zip_t* archive) {
+// The database file (or the server's dump) of a full backup; -1 when the archive has none.
+zip_int64_t DatabaseEntry(zip_t* archive, const QString& name = kWorkingName) {
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i)
-        if (EntryName(archive, zip_uint64_t(i)).compare(kWorkingName, Qt::CaseInsensitive) == 0) return i;
+        if (EntryName(archive, zip_uint64_t(i)).compare(name, Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
 
@@ -256,11 +258,46 @@ int RestorePhotos(zip_t* archive, const QString& photoFolder, zip_int64_t databa
     return restored;
 }
 
+// A server's copy, or a full backup holding one, restored into the server database; a full
+// backup's photographs come back once the database is in place.
+RestoreResult RestoreServerBackup(const QString& programFolder, const QString& backup, const QString& conninfo) {
+    if (QFileInfo(backup).suffix().toLower() != u"bkf") return RestoreServerDump(conninfo, backup);
+    Zip archive = OpenZip(backup);
+    const zip_int64_t index = archive ? DatabaseEntry(archive.get(), QStringLiteral("data.dump")) : -1;
+    QTemporaryDir work;
+    const QString dump = work.filePath(QStringLiteral("data.dump"));
+    if (index < 0 || !work.isValid() || !ExtractEntry(archive.get(), zip_uint64_t(index), dump))
+        return Result(Outcome::BadBackup, QStringLiteral("Файл %1 не є справною копією бази даних Orvex на сервері.\n")
+                                              .arg(QDir::toNativeSeparators(backup)) +
+                                              kServerUnchanged);
+    RestoreResult r = RestoreServerDump(conninfo, dump);
+    if (r.outcome == Outcome::Restored) {
+        r.photosRestored =
+            RestorePhotos(archive.get(), QDir(programFolder).filePath(QStringLiteral("photo")) + u'/', index);
+        r.message += QStringLiteral("\nВідновлено фотографій: %1.").arg(r.photosRestored);
+    }
+    return r;
+}
+
 }  // namespace
 
 bool IsRestorable(const QString& file) {
     const QString suffix = QFileInfo(file).suffix().toLower();
-    return suffix == u"bkp" || suffix == u"bkf";
+    return suffix == u"bkp" || suffix == u"bkf" || suffix == u"dump";
+}
+
+QString ServerCopyOnFileText(const QString& backup) {
+    return QStringLiteral("Файл %1 є копією бази даних на сервері PostgreSQL, а це робоче місце працює з файлом бази "
+                          "даних. Щоб відновити цю копію, виберіть у вікні з`єднання Orvex \"Сервер PostgreSQL\".\n"
+                          "Робочу базу даних залишено без змін.")
+        .arg(QDir::toNativeSeparators(backup));
+}
+
+QString FileCopyOnServerText(const QString& backup) {
+    return QStringLiteral("Це робоче місце працює з базою даних на сервері PostgreSQL, а файл %1 є копією файлу бази "
+                          "даних. Виберіть копію бази даних сервера (*.dump або повну *.bkf).\n")
+               .arg(QDir::toNativeSeparators(backup)) +
+           kServerUnchanged;
 }
 
 QString JournalNotReturnedText(const QString& kept, const QString& working) {
@@ -304,10 +341,21 @@ bool FinishInterruptedRestore(const QString& programFolder) {
     return QFile::remove(part) && SyncFolder(data);
 }
 
-RestoreResult RestoreDatabase(const QString& programFolder, const QString& backup) {
+RestoreResult RestoreDatabase(const QString& programFolder, const QString& backup, const QString& password) {
     if (!IsRestorable(backup)) return Result(Outcome::NotRestorable, {});
     const QString data = QDir(programFolder).filePath(QStringLiteral("data")) + u'/';
     if (!QFileInfo(data).isDir()) return Result(Outcome::NoDataFolder, kNoDataFolder, false);
+
+    // A copy goes back only into the engine it was made on, the one the workstation works on.
+    const QString kind = QFileInfo(backup).suffix().toLower();
+    const bool serverCopy = kind == u"dump" || (kind == u"bkf" && HoldsServerDump(backup));
+    const WorkstationServer server = ReadWorkstationServer(programFolder, password);
+    if (server.used) {
+        if (!serverCopy) return Result(Outcome::BadBackup, FileCopyOnServerText(backup));
+        if (server.conninfo.isEmpty()) return Result(Outcome::Failed, kNoServerSettings);
+        return RestoreServerBackup(programFolder, backup, server.conninfo);
+    }
+    if (serverCopy) return Result(Outcome::BadBackup, ServerCopyOnFileText(backup));
 
     // Held until the end, so Orvex cannot open the database halfway through either.
     QLockFile running(RunningLockPath(programFolder));

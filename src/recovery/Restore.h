@@ -9,11 +9,12 @@ namespace orvex::recovery {
 
 enum class Outcome {
     Restored,        // the backup is in place
-    NotRestorable,   // neither a daily copy (.bkp) nor a full backup (.bkf): nothing is done
+    NotRestorable,   // not a daily copy (.bkp), full backup (.bkf) or server's copy (.dump): nothing done
     NoDataFolder,    // started outside a program folder
     ProgramRunning,  // Orvex holds its lock in the data folder
     BadBackup,       // the chosen file is not a sound database of the program
     Failed,          // set-aside or copy failed; the working database is where it was
+    ServerInUse,     // other workstations are connected to the server database: nothing is done
 };
 
 struct RestoreResult {
@@ -37,7 +38,14 @@ inline const QString kCannotRestore = QStringLiteral(
 // database back under its name.
 QString JournalNotReturnedText(const QString& kept, const QString& working);
 
-// Whether the file is a kind the restore takes: a daily copy or a full backup, in any letter case.
+// A server's copy chosen on a workstation that works on the database file, and the other way round.
+QString ServerCopyOnFileText(const QString& backup);
+QString FileCopyOnServerText(const QString& backup);
+inline const QString kNoServerSettings = QStringLiteral(
+    "У налаштуваннях робочого місця не вказано сервер бази даних. Вкажіть його у вікні з`єднання Orvex.");
+
+// Whether the file is a kind the restore takes: a daily copy, a full backup or a server's copy
+// (.dump), in any letter case.
 bool IsRestorable(const QString& file);
 
 // "data.bas3" when data.bas1 and data.bas2 are taken (with or without their journals).
@@ -51,7 +59,11 @@ QString RunningLockPath(const QString& programFolder);
 // one step, under the backup's file date; a full backup also brings back the photographs missing
 // from the photo folder. A kill at any moment leaves either the old or the restored database in
 // place, and the swap is finished by the next run (below).
-RestoreResult RestoreDatabase(const QString& programFolder, const QString& backup);
+// When the workstation's settings name a PostgreSQL server, a server's copy (a .dump, or a .bkf
+// holding one) is restored into the server database instead (RestoreServerDump; `password`, when
+// given, is the server's), and a copy of a database file is refused; a server's copy on a
+// workstation that works on the file is refused as well.
+RestoreResult RestoreDatabase(const QString& programFolder, const QString& backup, const QString& password = {});
 
 // Finishes a restore that was cut off after its copy was checked, and removes what a restore cut
 // off earlier left (a partial copy, partial photographs). Run by OrvexRecovery and by Orvex's start

@@ -7,17 +7,21 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "recovery/RecoveryDialogs.h"
 #include "recovery/Restore.h"
+#include "recovery/ServerRestore.h"
 
 namespace orvex::recovery {
 
 const QString TRecoveryForm::kFilters = QStringLiteral(
     "Резервні копії (*.bkp *.bkf);;Резервна копія (*.bkp);;Повна резервна копія (*.bkf)");
+const QString TRecoveryForm::kServerFilters = QStringLiteral(
+    "Копії бази даних сервера (*.dump *.bkf);;Копія бази даних сервера (*.dump);;Повна резервна копія (*.bkf)");
 
 TRecoveryForm::TRecoveryForm(const QString& programFolder, RecoveryDialogs& dialogs, QWidget* parent)
     : QWidget(parent), m_folder(programFolder), m_dialogs(dialogs) {
@@ -25,10 +29,16 @@ TRecoveryForm::TRecoveryForm(const QString& programFolder, RecoveryDialogs& dial
     resize(640, 180);
     setWindowIcon(QIcon(QStringLiteral(":/icons/orvex-256.png")));
 
-    auto* intro = new QLabel(QStringLiteral(
-        "Виберіть резервну копію бази даних (щоденну *.bkp або повну *.bkf) і натисніть "
-        "\"Відновити базу\". Пошкоджену базу буде збережено в каталозі data під іменем data.bas1, "
-        "data.bas2, ..."));
+    const WorkstationServer server = ReadWorkstationServer(programFolder);
+    m_onServer = server.used;
+    m_backupFolder = m_onServer ? WorkstationBackupFolder(programFolder) : QDir(programFolder).filePath(QStringLiteral("bkp"));
+    auto* intro = new QLabel(
+        m_onServer ? QStringLiteral("Це робоче місце працює з базою даних на сервері PostgreSQL. Виберіть копію бази "
+                                    "даних сервера (щоденну *.dump або повну *.bkf) і натисніть \"Відновити базу\". "
+                                    "Пошкоджену базу даних буде збережено на сервері під новим іменем.")
+                   : QStringLiteral("Виберіть резервну копію бази даних (щоденну *.bkp або повну *.bkf) і натисніть "
+                                    "\"Відновити базу\". Пошкоджену базу буде збережено в каталозі data під іменем "
+                                    "data.bas1, data.bas2, ..."));
     intro->setWordWrap(true);
 
     ui.file = new QLineEdit;
@@ -51,8 +61,29 @@ TRecoveryForm::TRecoveryForm(const QString& programFolder, RecoveryDialogs& dial
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(intro);
+    if (m_onServer) {
+        ui.server = new QLabel(QStringLiteral("Сервер PostgreSQL: %1").arg(
+            server.description.isEmpty() ? QStringLiteral("не вказано") : server.description));
+        ui.dumps = new QListWidget;
+        ui.dumps->addItems(ServerDumps(m_backupFolder));
+        ui.password = new QLineEdit;
+        ui.password->setEchoMode(QLineEdit::Password);
+        auto* passwordRow = new QHBoxLayout;
+        passwordRow->addWidget(new QLabel(QStringLiteral("Пароль сервера:")));
+        passwordRow->addWidget(ui.password, 1);
+        layout->addWidget(ui.server);
+        layout->addWidget(new QLabel(QStringLiteral("Копії бази даних сервера в %1:").arg(
+            QDir::toNativeSeparators(m_backupFolder))));
+        layout->addWidget(ui.dumps, 1);
+        layout->addLayout(passwordRow);
+        connect(ui.dumps, &QListWidget::currentTextChanged, this, [this](const QString& name) {
+            if (!name.isEmpty())
+                ui.file->setText(QDir::toNativeSeparators(QDir(m_backupFolder).absoluteFilePath(name)));
+        });
+        resize(640, 380);
+    }
     layout->addLayout(fileRow);
-    layout->addStretch(1);
+    if (!m_onServer) layout->addStretch(1);
     layout->addLayout(buttons);
 
     connect(ui.open, &QPushButton::clicked, this, &TRecoveryForm::OpenClick);
@@ -72,8 +103,7 @@ void TRecoveryForm::showEvent(QShowEvent* event) {
 }
 
 void TRecoveryForm::OpenClick() {
-    const QString chosen =
-        m_dialogs.OpenFile(this, QDir(m_folder).filePath(QStringLiteral("bkp")), kFilters);
+    const QString chosen = m_dialogs.OpenFile(this, m_backupFolder, m_onServer ? kServerFilters : kFilters);
     if (chosen.isEmpty()) return;
     ui.file->setText(QDir::toNativeSeparators(QFileInfo(chosen).absoluteFilePath()));
     ui.restore->setEnabled(true);
@@ -81,7 +111,7 @@ void TRecoveryForm::OpenClick() {
 
 void TRecoveryForm::RestoreClick() {
     const QString backup = QDir::fromNativeSeparators(ui.file->text());
-    const RestoreResult result = RestoreDatabase(m_folder, backup);
+    const RestoreResult result = RestoreDatabase(m_folder, backup, ui.password ? ui.password->text() : QString());
     if (result.message.isEmpty()) return;
     if (result.warning)
         m_dialogs.Warning(this, result.message);

@@ -2,7 +2,9 @@
 
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 
 namespace orvex::recovery {
@@ -21,9 +23,15 @@ public:
         QPushButton* open = nullptr;
         QPushButton* restore = nullptr;
         QPushButton* exit = nullptr;
+        // Only when the workstation works on a database server: its copies in the backup folder,
+        // newest first, and the server's password for this restore (empty: ~/.pgpass).
+        QLabel* server = nullptr;
+        QListWidget* dumps = nullptr;
+        QLineEdit* password = nullptr;
     } ui;
 
     static const QString kFilters;
+    static const QString kServerFilters;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -35,6 +43,8 @@ private:
     QString m_folder;
     RecoveryDialogs& m_dialogs;
     bool m_warned = false;
+    bool m_onServer = false;
+    QString m_backupFolder;
 };
 
 }  // namespace orvex::recovery

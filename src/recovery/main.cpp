@@ -1,6 +1,7 @@
 // OrvexRecovery: puts a backup copy of the database back in place of the program folder's database.
 //   OrvexRecovery                               the window
 //   OrvexRecovery --restore FILE [--folder DIR] the same without windows; non-zero with the message on refusal
+//                                               (a .dump into the server the workstation's settings name)
 //   OrvexRecovery --to-server CONNINFO [--folder DIR]  copies the folder's database to an empty server database
 //   OrvexRecovery --to-file CONNINFO [--folder DIR]    copies a server database into the folder's database file
 
@@ -27,7 +28,7 @@ int RestoreWithoutWindows(const QString& file, const QString& folder) {
         return 0;
     }
     QTextStream(stderr) << (r.message.isEmpty()
-                                ? QStringLiteral("Файл %1 не є резервною копією (*.bkp, *.bkf).").arg(file)
+                                ? QStringLiteral("Файл %1 не є резервною копією (*.bkp, *.bkf, *.dump).").arg(file)
                                 : r.message)
                         << '\n';
     return 1;

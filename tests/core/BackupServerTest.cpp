@@ -1,13 +1,17 @@
 // The daily copy of a database on the server, on the executable's test cluster.
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
+#include <algorithm>
 
 #include "core/Backup.h"
 #include "core/Errors.h"
+#include "core/FullBackup.h"
 #include "core/Settings.h"
 #include "core/db/Database.h"
 #include "support/Engines.h"
@@ -164,6 +168,90 @@ TEST_F(BackupServerTest, NoServerIsAnErrorNotACopy) {
                                         folder, kDay, 3),
                  DbError);
     EXPECT_TRUE(Files(folder).isEmpty());
+}
+
+
+// Every entry of a full backup, by name, with its bytes.
+QMap<QString, QByteArray> ArchiveEntries(const QString& path) {
+    QMap<QString, QByteArray> entries;
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    EXPECT_TRUE(archive) << "cannot open " << path.toStdString();
+    if (!archive) return entries;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(archive, zip_uint64_t(i), 0, &st);
+        QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
+        zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        EXPECT_EQ(zip_fread(file, bytes.data(), st.size), zip_int64_t(st.size));
+        zip_fclose(file);
+        entries.insert(QString::fromUtf8(st.name), bytes);
+    }
+    zip_discard(archive);
+    return entries;
+}
+
+TEST_F(BackupServerTest, AFullBackupOnTheServerHoldsItsDumpInPlaceOfTheFile) {
+    const QString photos = Folder(QStringLiteral("photo"));
+    test::WriteFile(photos + QStringLiteral("/GDRN350.jpg"), QByteArray(3000, 'j'));
+    QList<int> seen;
+    const QString made = MakeServerFullBackup(Folder(QStringLiteral("out")) + QStringLiteral("/copy"), holder.ConnInfo(), photos,
+                                              [&seen](int percent) { seen << percent; });
+    EXPECT_EQ(made, QFileInfo(Path(QStringLiteral("out/copy.bkf"))).absoluteFilePath());
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("out/copy"))));
+    const QMap<QString, QByteArray> entries = ArchiveEntries(made);
+    // No database file that a reader could take for the practice's data.
+    EXPECT_EQ(entries.keys(), (QStringList{QStringLiteral("GDRN350.jpg"), kServerDumpEntry}));
+    EXPECT_TRUE(entries.value(kServerDumpEntry).startsWith("PGDMP"));
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.first(), 0);
+    EXPECT_EQ(seen.last(), 100);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+
+    // The dump restores into an empty database with the practice's rows.
+    const QString dump = Path(QStringLiteral("out/extracted.dump"));
+    test::WriteFile(dump, entries.value(kServerDumpEntry));
+    test::ServerCluster& cluster = test::ServerCluster::Get();
+    const QString empty = cluster.NewDatabase(true);
+    ASSERT_FALSE(empty.isEmpty()) << cluster.SkipReason().toStdString();
+    QProcess restore;
+    restore.start(ServerTool(QStringLiteral("pg_restore")), {QStringLiteral("--no-owner"), QStringLiteral("-d"), empty, dump});
+    ASSERT_TRUE(restore.waitForFinished(60000));
+    EXPECT_EQ(restore.exitCode(), 0) << restore.readAllStandardError().toStdString();
+    {
+        Database restored;
+        restored.OpenServer(empty);
+        EXPECT_EQ(restored.Query(QStringLiteral("SELECT pname FROM pac WHERE pid = 901")).Value(0, QStringLiteral("pname")),
+                  QVariant(QStringLiteral("Ґалаґан Їжак")));
+    }
+    cluster.DropDatabase(empty.section(QStringLiteral("dbname="), 1).section(u' ', 0, 0));
+}
+
+TEST_F(BackupServerTest, AFullBackupWhoseDumpFailsLeavesNoArchive) {
+    const struct {
+        const char* name;
+        QByteArray script;
+        QString said;
+    } cases[] = {
+        {"the tool fails", "echo 'pg_dump: error: connection to server failed' >&2; exit 1",
+         QStringLiteral("pg_dump: error: connection to server failed")},
+        {"the tool writes no dump", "printf 'not a dump' > \"$4\"", QStringLiteral("pg_restore --list")},
+    };
+    const QString out = Folder(QStringLiteral("out"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qputenv("ORVEX_PG_BIN", QFile::encodeName(FakeTools(c.script)));
+        try {
+            MakeServerFullBackup(out + QStringLiteral("/copy"), holder.ConnInfo(), QString(), {});
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.text().contains(c.said)) << e.text().toStdString();
+        }
+        // Neither the archive nor the work folder beside it.
+        EXPECT_TRUE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        QDir(Path(QStringLiteral("fakebin"))).removeRecursively();
+        qunsetenv("ORVEX_PG_BIN");
+    }
 }
 
 }  // namespace

@@ -7,12 +7,19 @@
 #include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
+#include <QTest>
 
 #include "core/Paths.h"
 #include "core/Settings.h"
 #include "app/TMainOptionsForm.h"
+#include "core/ServerSettings.h"
 #include "core/db/Database.h"
+#include "recovery/PracticeMove.h"
+#include "support/ServerCluster.h"
 #include "support/WindowTest.h"
 
 namespace orvex {
@@ -170,6 +177,122 @@ TEST_F(MainOptionsTest, ServerSettingsBoxOnlyForANetworkClient) {
         EXPECT_EQ(form->ui.netOpt->isEnabled(), c.enabled) << c.network << c.server;
         EXPECT_TRUE(form->ui.netOpt->isChecked()) << "a disabled box keeps its stored state";
     }
+}
+
+TEST_F(MainOptionsTest, OnlyTheAdministratorMovesTheDatabase) {
+    ctx.user.number = 7;
+    ctx.user.rights = Rights::All();
+    form->show();
+    EXPECT_FALSE(form->ui.move->isEnabled());
+    // Refused where it runs, whatever enabled the button.
+    EXPECT_FALSE(form->MoveDatabase());
+    EXPECT_EQ(prompts.Texts(ScriptedPrompter::Kind::Warning), QStringList{recovery::kMoveAdministratorOnly});
+
+    // The administrator, with no server named yet, is told where to name it.
+    ctx.user.number = CurrentUser::kAdministrator;
+    form->hide();
+    form->show();
+    EXPECT_TRUE(form->ui.move->isEnabled());
+    EXPECT_FALSE(form->MoveDatabase());
+    EXPECT_EQ(prompts.Texts(ScriptedPrompter::Kind::Warning).value(1), recovery::kMoveNoServer);
+}
+
+TEST_F(MainOptionsTest, MovesTheFileToTheServerFollowingTheTablesAndStaysUsableAfterAFailure) {
+    test::ServerCluster& cluster = test::ServerCluster::Get();
+    if (!cluster.Available()) GTEST_SKIP() << cluster.SkipReason().toStdString();
+    const QString conninfo = cluster.NewDatabase(true);
+    ASSERT_FALSE(conninfo.isEmpty()) << cluster.SkipReason().toStdString();
+    const auto option = [&conninfo](const char* key) {
+        return conninfo.section(QString::fromLatin1(key) + u'=', 1).section(u' ', 0, 0);
+    };
+    WriteServerSettings(false, {.host = option("host"), .port = 5432, .database = option("dbname"), .user = option("user")});
+    ctx.user.number = CurrentUser::kAdministrator;
+    ctx.user.rights = Rights::All();
+    ctx.db.Exec(QStringLiteral("INSERT INTO pac (pid, pname) VALUES (77, \"Перенесений\")"));
+    form->show();
+    EXPECT_EQ(form->ui.moveTarget->text(), QStringLiteral("Перенести базу даних із файлу на сервер PostgreSQL: %1:5432/%2")
+                                               .arg(option("host"), option("dbname")));
+    EXPECT_TRUE(form->ui.movePassword->isVisible());
+    form->resize(form->sizeHint());
+    EXPECT_LE(form->height(), 768);
+    EXPECT_LE(form->width(), 1024);
+    SaveScreen(form, QStringLiteral("main_options_move"));
+
+    // The file holds a table the program does not have (the counter's log of this test): refused,
+    // nothing on the server, and the window as usable as before.
+    QTest::mouseClick(form->ui.move, Qt::LeftButton);
+    ASSERT_EQ(prompts.Texts(ScriptedPrompter::Kind::Warning).size(), 1);
+    EXPECT_TRUE(prompts.Texts(ScriptedPrompter::Kind::Warning)[0].startsWith(
+        QStringLiteral("Таблиці optlog немає в базі даних на сервері.")))
+        << prompts.Texts(ScriptedPrompter::Kind::Warning)[0].toStdString();
+    EXPECT_TRUE(form->ui.move->isEnabled());
+    EXPECT_TRUE(form->ui.zaklad->isEnabled());
+    form->ui.zaklad->setText(QStringLiteral("Після невдачі"));
+    EXPECT_TRUE(form->Save());
+    EXPECT_EQ(Practice("ZAKLAD"), "Після невдачі");
+
+    ctx.db.ExecNative(QStringLiteral("DROP TRIGGER opt_written"));
+    ctx.db.ExecNative(QStringLiteral("DROP TABLE optlog"));
+    QList<int> positions;
+    QObject::connect(form->ui.moveProgress, &QProgressBar::valueChanged, form, [&positions](int v) { positions << v; });
+    QTest::mouseClick(form->ui.move, Qt::LeftButton);
+    const QStringList done = prompts.Texts(ScriptedPrompter::Kind::Info);
+    ASSERT_EQ(done.size(), 1) << prompts.Texts().join(u'\n').toStdString();
+    EXPECT_TRUE(done[0].startsWith(QStringLiteral("Базу даних перенесено на сервер"))) << done[0].toStdString();
+    EXPECT_GT(positions.size(), 3);
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_EQ(positions.last(), 100);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\[(\\d+)/\\1\\] \\w+: записів — \\d+$"))
+                    .match(form->ui.moveStep->text())
+                    .hasMatch())
+        << form->ui.moveStep->text().toStdString();
+    EXPECT_TRUE(form->ui.move->isEnabled());
+    {
+        Database server;
+        server.OpenServer(conninfo);
+        EXPECT_EQ(server.Query(QStringLiteral("SELECT pname FROM pac WHERE pid = 77")).Value(0, 0).toString(),
+                  QStringLiteral("Перенесений"));
+    }
+    // The workstation still works on its file until the connection window says otherwise.
+    EXPECT_EQ(ctx.db.engine(), Engine::SQLite);
+    cluster.DropDatabase(option("dbname"));
+}
+
+TEST_F(MainOptionsTest, OnTheServerMovesThePracticeBackIntoTheWorkstationsFile) {
+    test::ServerCluster& cluster = test::ServerCluster::Get();
+    if (!cluster.Available()) GTEST_SKIP() << cluster.SkipReason().toStdString();
+    const QString conninfo = cluster.NewDatabase(false);
+    ASSERT_FALSE(conninfo.isEmpty()) << cluster.SkipReason().toStdString();
+    const auto option = [&conninfo](const char* key) {
+        return conninfo.section(QString::fromLatin1(key) + u'=', 1).section(u' ', 0, 0);
+    };
+    WriteServerSettings(true, {.host = option("host"), .port = 5432, .database = option("dbname"), .user = option("user")});
+    ctx.user.number = CurrentUser::kAdministrator;
+    ctx.db.Close();
+    ctx.db.OpenServer(conninfo);
+    ctx.db.Exec(QStringLiteral("INSERT INTO pac (pid, pname) VALUES (78, \"З сервера\")"));
+    const QByteArray oldFile = test::ReadFile(LocalDatabasePath());
+    form->show();
+    EXPECT_EQ(form->ui.moveTarget->text(),
+              "Перенести базу даних із сервера у файл " + QDir::toNativeSeparators(LocalDatabasePath()));
+    // The session's own connection is used: no password to type.
+    EXPECT_FALSE(form->ui.movePassword->isVisible());
+
+    QTest::mouseClick(form->ui.move, Qt::LeftButton);
+    const QStringList done = prompts.Texts(ScriptedPrompter::Kind::Info);
+    ASSERT_EQ(done.size(), 1) << prompts.Texts().join(u'\n').toStdString();
+    EXPECT_TRUE(done[0].startsWith(QStringLiteral("Базу даних перенесено з сервера у файл"))) << done[0].toStdString();
+    EXPECT_EQ(form->ui.moveProgress->value(), 100);
+    {
+        Database file;
+        file.Open(LocalDatabasePath());
+        EXPECT_EQ(file.Query(QStringLiteral("SELECT pname FROM pac WHERE pid = 78")).Value(0, 0).toString(),
+                  QStringLiteral("З сервера"));
+    }
+    // The file that was there is kept beside it.
+    EXPECT_EQ(test::ReadFile(Path("data/data.bas1")), oldFile);
+    ctx.db.Close();
+    cluster.DropDatabase(option("dbname"));
 }
 
 }  // namespace
