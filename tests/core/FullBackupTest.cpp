@@ -111,6 +111,7 @@ TEST_F(FullBackupTest, TheDatabaseInTheArchiveOpensWithItsRows) {
         orvex::Database db;
         db.Open(Database());
         QRandomGenerator random(7);
+        db.ExecNative(QStringLiteral("BEGIN"));  // one commit, not three thousand flushes
         for (int i = 0; i < 3000; ++i) {
             QString text;
             for (int k = 0; k < 60; ++k) text += QChar(u'а' + int(random.bounded(32)));
@@ -118,6 +119,7 @@ TEST_F(FullBackupTest, TheDatabaseInTheArchiveOpensWithItsRows) {
                         .arg(i + 1)
                         .arg(text, text.repeated(10)));
         }
+        db.ExecNative(QStringLiteral("COMMIT"));
     }
     ASSERT_GT(QFileInfo(Database()).size(), 3 << 20);
     const QString archive = Backup(QStringLiteral("big.bkf"));
