@@ -9,8 +9,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QSocketNotifier>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 #include <memory>
@@ -25,6 +27,7 @@
 #include "patients/CardPage.h"
 #include "patients/TAddUser.h"
 #include "patients/TKartForm.h"
+#include "patients/VisitPage.h"
 #include "patients/Visits.h"
 #include "support/Engines.h"
 #include "support/WindowTest.h"
@@ -58,6 +61,9 @@ const char* StateName(RowSet::State state) {
 //   add NAME                registers a patient as "Новий" does (the first doctor) -> "PID|messages"
 //   edit PID TEXT           types TEXT into the card's first field -> "STATE|field|messages"
 //   save, cancel            the card's buttons -> STATE
+//   visit PID TEXT          types TEXT into the treatment of the card's visit -> "STATE|messages"
+//   visitcancel             the visit's "Відмінити" -> "STATE|messages"
+//   deletevisit PID         "Видалити відвідування", answered No if asked -> "messages|visits left"
 //   midvisit PID            an edit of the card, then a transaction that adds a visit with a report
 //                           item and changes the card, not committed -> VID
 //   quit
@@ -126,6 +132,23 @@ protected:
             ctx.db.Exec(QStringLiteral("UPDATE pac SET notes=%1 WHERE pid=%2").arg(SqlText(QStringLiteral("наполовину"))).arg(pid));
             return QString::number(vid);
         }
+        if (command == u"visit" || command == u"deletevisit") {
+            if (!kart().patients().Locate(QStringLiteral("pid"), rest.section(u' ', 0, 0).toInt()))
+                return QStringLiteral("no card");
+            kart().ui.pages->setCurrentIndex(1);
+            VisitPage& page = *kart().ui.visits;
+            if (command == u"visit") {
+                Type(page.ui.likuv, rest.section(u' ', 1));
+                return QString::fromLatin1(StateName(page.visits().state())) + u'|' + Messages();
+            }
+            prompts.AnswerNo();
+            page.DeleteVisit();
+            return Messages() + u'|' + QString::number(page.visits().Count());
+        }
+        if (command == u"visitcancel") {
+            kart().ui.visits->CancelVisit();
+            return QString::fromLatin1(StateName(kart().ui.visits->visits().state())) + u'|' + Messages();
+        }
         if (command == u"save") kart().SaveChanges();
         else if (command == u"cancel") kart().CancelChanges();
         else return QStringLiteral("unknown command");
@@ -187,6 +210,8 @@ public:
     explicit Station(const QString& conninfo) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kWorkstationEnv), conninfo);
+        // Its program folder in one of ours: a killed workstation cannot remove it itself.
+        env.insert(QStringLiteral("TMPDIR"), m_temporary.path());
         m_process.setProcessEnvironment(env);
         m_process.setReadChannel(QProcess::StandardOutput);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -236,7 +261,8 @@ public:
     }
 
 private:
-    QProcess m_process;
+    QTemporaryDir m_temporary;
+    QProcess m_process;  // ended before the folder goes
 };
 
 class WorkstationsTest : public test::ProgramFolderTest {
@@ -283,6 +309,8 @@ protected:
 };
 
 TEST_F(WorkstationsTest, ANewPatientReachesTheOtherCardFileAndAnEditedCardIsRefusedThere) {
+    db.Exec(QStringLiteral("INSERT INTO vidv(pid,vdate,vtime,perv,likuv) VALUES(5,#4/2/2007#,#12/30/1899 9:5:0#,True,%1)")
+                .arg(SqlText(QStringLiteral("Огляд"))));
     auto a = Start();
     auto b = Start();
     ASSERT_FALSE(HasFailure());
@@ -315,6 +343,16 @@ TEST_F(WorkstationsTest, ANewPatientReachesTheOtherCardFileAndAnEditedCardIsRefu
                                   20000);
     EXPECT_TRUE(edit.startsWith(u"edit|")) << edit.toStdString();
     EXPECT_EQ(b->Ask(QStringLiteral("cancel")), "browse|");
+
+    // A visit in edit on A: B may not delete it, and is told why.
+    EXPECT_EQ(a->Ask(QStringLiteral("visit 5 , пломба")), "edit|");
+    EXPECT_EQ(b->Ask(QStringLiteral("deletevisit 5")),
+              "Відвідування редагується іншим користувачом, або відсутній зв`язок з сервером!|1");
+    EXPECT_EQ(a->Ask(QStringLiteral("visitcancel")), "browse|");
+    const QString asked = AskUntil(*b, QStringLiteral("deletevisit 5"),
+                                   [](const QString& l) { return l.startsWith(u"Ви дійсно"); }, 20000);
+    EXPECT_EQ(asked, "Ви дійсно бажаєте видалити відвідування 2 квітня 2007р. ?|1") << "free again: asked, and kept";
+    EXPECT_EQ(db.Query(QStringLiteral("SELECT likuv FROM vidv WHERE pid=5")).Value(0, 0).toString(), "Огляд");
 
     EXPECT_EQ(a->Quit(), 0);
     EXPECT_EQ(b->Quit(), 0);
