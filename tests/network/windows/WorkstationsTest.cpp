@@ -328,7 +328,7 @@ TEST_F(WorkstationsTest, ANewPatientReachesTheOtherCardFileAndAnEditedCardIsRefu
     const QString list = AskUntil(*b, QStringLiteral("list"), [](const QString& l) { return l.contains(u"Андрієнко"); },
                                   interval + 20000);
     EXPECT_EQ(list, "Андрієнко Ганна|Бойко Марія");
-    // A loaded machine may add seconds; the list comes from the notification, not from a restart.
+    // The interval after the word arrived; a loaded machine may add seconds.
     EXPECT_LT(clock.elapsed(), interval + 20000);
 
     // A's edit holds the card: B's typing starts no edit and takes nothing.
