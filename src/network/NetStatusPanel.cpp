@@ -9,7 +9,9 @@
 #include <QVBoxLayout>
 
 #include "core/Context.h"
+#include "core/ServerSettings.h"
 #include "network/NetworkNode.h"
+#include "network/ServerNetwork.h"
 
 namespace orvex {
 
@@ -65,11 +67,14 @@ NetStatusPanel::NetStatusPanel(Context& ctx, QStatusBar* statusBar, QWidget* par
     setVisible(debug);
 
     // Saved network settings take effect at the next start; until then the icons would mislead.
+    // The server engine's link does not depend on them.
     connect(&m_ctx.notifications, &Notifications::networkSettingsChanged, this, [this] {
+        if (dynamic_cast<ServerNetwork*>(m_ctx.network.get())) return;
         ui.onlineIcon->hide();
         ui.offlineIcon->hide();
     });
     FollowNode();
+    FollowServer();
 }
 
 void NetStatusPanel::FollowNode() {
@@ -99,6 +104,25 @@ void NetStatusPanel::FollowNode() {
     });
     state();
     locks();
+}
+
+// On a database server the server is the network: the icons say whether this workstation's session
+// is there, and their hint names the server.
+void NetStatusPanel::FollowServer() {
+    auto* server = dynamic_cast<ServerNetwork*>(m_ctx.network.get());
+    if (!server) return;
+    auto state = [this, server] {
+        const bool connected = server->IsConnected() && !server->LinkDown();
+        const QString where = m_ctx.db.IsOpen() ? DatabaseDescription(m_ctx.db) : QString();
+        const QString hint = where.isEmpty() ? server->Status() : server->Status() + u'\n' + where;
+        ui.networkStatus->setText(server->Status());
+        ui.onlineIcon->setVisible(connected);
+        ui.offlineIcon->setVisible(!connected);
+        ui.onlineIcon->setToolTip(hint);
+        ui.offlineIcon->setToolTip(hint);
+    };
+    connect(server, &ServerNetwork::stateChanged, this, state);
+    state();
 }
 
 void ReportUnusableNetBase(Context& ctx) {

@@ -14,7 +14,8 @@ class Context;
 // The notification network in the main window, a panel of it: the online and offline icons with
 // their hints and the status text, placed in the window's status bar, and with "-netdebug" the lock
 // test panel (Add, Remove, Check) and the server's lock table or the client's answers, which the
-// panel itself shows. Follows the program's own node; with a stand-in (tests) the icons stay hidden.
+// panel itself shows. Follows the program's own node, or the database server's link when the
+// database is on a server; with a stand-in (tests) the icons stay hidden.
 class NetStatusPanel : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +37,7 @@ Q_SIGNALS:
 
 private:
     void FollowNode();
+    void FollowServer();
 
     Context& m_ctx;
 };

@@ -106,9 +106,9 @@ TEST(Form039SqlTest, StatementsForOneDoctorAndForAll) {
               "AND (pac.selo=true) GROUP BY vdate");
 }
 
-class Form039CountTest : public test::FormsTest {};
+class Form039CountTest : public test::OnEngines<test::FormsTest> {};
 
-TEST_F(Form039CountTest, VisitsAndItemsOfAMonthGoToTheirDays) {
+TEST_P(Form039CountTest, VisitsAndItemsOfAMonthGoToTheirDays) {
     const QDate visitDay(2024, 3, 20);
     const int adult = Patient(1, {1980, 5, 1});
     const int village = Patient(1, {1975, 1, 1}, true);
@@ -148,7 +148,7 @@ TEST_F(Form039CountTest, VisitsAndItemsOfAMonthGoToTheirDays) {
     EXPECT_TRUE(Cells(CountForm039(db, march, 3)).isEmpty()) << "a doctor without patients";
 }
 
-TEST_F(Form039CountTest, HalfYearsAndYearsCollapseIntoOneSlot) {
+TEST_P(Form039CountTest, HalfYearsAndYearsCollapseIntoOneSlot) {
     const int adult = Patient(1, {1980, 5, 1});
     VisitWithItem(adult, {2024, 1, 1}, 9, 1, true);
     VisitWithItem(adult, {2024, 6, 30}, 9);
@@ -168,7 +168,7 @@ TEST_F(Form039CountTest, HalfYearsAndYearsCollapseIntoOneSlot) {
         EXPECT_EQ(Cells(CountForm039(db, Form039Period(c.kind, 2024, c.which), -1)), c.cells) << c.kind << c.which;
 }
 
-TEST_F(Form039CountTest, ProgressRunsFromTwoToSeventy) {
+TEST_P(Form039CountTest, ProgressRunsFromTwoToSeventy) {
     const int adult = Patient(1, {1980, 5, 1});
     for (int d = 1; d <= 4; ++d) VisitWithItem(adult, {2024, 3, d}, 9);
     QList<int> steps;
@@ -176,10 +176,12 @@ TEST_F(Form039CountTest, ProgressRunsFromTwoToSeventy) {
     EXPECT_EQ(steps, QList<int>({2, 10, 20, 30, 40, 50, 60, 70}));
 }
 
-TEST_F(Form039CountTest, AnEngineFailureIsThrown) {
+TEST_P(Form039CountTest, AnEngineFailureIsThrown) {
     db.ExecNative(QStringLiteral("DROP TABLE zvit"));
     EXPECT_THROW(CountForm039(db, Form039Period(2, 2024, 0), -1), DbError);
 }
+
+ORVEX_ON_EVERY_ENGINE(Form039CountTest);
 
 }  // namespace
 }  // namespace orvex

@@ -40,14 +40,14 @@ TEST(Form20SqlTest, StatementsOfOneYear) {
               "(vidv.vdate>=#1/1/2024#) AND (vidv.vdate<#1/1/2025#)");
 }
 
-class Form20CountTest : public test::FormsTest {};
+class Form20CountTest : public test::OnEngines<test::FormsTest> {};
 
-TEST_F(Form20CountTest, AYearWithoutVisitsHasOnlyTheHours) {
+TEST_P(Form20CountTest, AYearWithoutVisitsHasOnlyTheHours) {
     EXPECT_EQ(Filled(CountForm20(db, 2024, -1, 1650.5)), QStringList({"A1=1650.5"}));
     EXPECT_EQ(Filled(CountForm20(db, 2024, 4, 0)), QStringList());
 }
 
-TEST_F(Form20CountTest, EachRowFromItsCodes) {
+TEST_P(Form20CountTest, EachRowFromItsCodes) {
     const struct {
         QList<QPair<int, double>> items;  // code, amount
         QStringList rows;
@@ -80,7 +80,7 @@ TEST_F(Form20CountTest, EachRowFromItsCodes) {
     }
 }
 
-TEST_F(Form20CountTest, VisitsChildrenAndTheHalfOpenYear) {
+TEST_P(Form20CountTest, VisitsChildrenAndTheHalfOpenYear) {
     const QDate day(2024, 6, 10);
     const int thirteen = Patient(1, day.addYears(-13));
     const int fourteen = Patient(1, day.addYears(-14));  // no longer a child here
@@ -102,6 +102,8 @@ TEST_F(Form20CountTest, VisitsChildrenAndTheHalfOpenYear) {
     EXPECT_EQ(Filled(CountForm20(db, 2024, 2, 12)), QStringList({"A1=12", "A2=1", "A3=1", "A15=1", "A16=1"}));
     EXPECT_EQ(Filled(CountForm20(db, 2025, -1, 0)), QStringList({"A2=1", "A3=1", "A15=1", "A16=1"}));
 }
+
+ORVEX_ON_EVERY_ENGINE(Form20CountTest);
 
 }  // namespace
 }  // namespace orvex

@@ -3,13 +3,13 @@
 #include <QDate>
 #include <QString>
 
-#include "support/DatabaseFolder.h"
+#include "support/EngineFolder.h"
 
 namespace orvex::test {
 
 // A fresh database with a few patients, visits and report items written as the card file writes
-// them; for the statutory forms' counting.
-class FormsTest : public DatabaseFolderTest {
+// them; for the statutory forms' counting. On the file unless a parameterised test names the server.
+class FormsTest : public EngineFolderTest {
 protected:
     // A patient of doctor `doctor`; no birth date when `birth` is null.
     int Patient(int doctor, const QDate& birth, bool village = false);

@@ -90,7 +90,10 @@ TEST(ReportQueries, LinesCarryThePeriodAndTheDoctor) {
     EXPECT_EQ(PlanQuerySql(7).section(u'\n', 1, 1), "WHERE plan.pid=7");
 }
 
-TEST_F(ReportsTest, EveryReportStatementRuns) {
+// The report sources give the same rows on the file and on the server.
+class ReportDataTest : public test::OnEngines<test::ReportsTest> {};
+
+TEST_P(ReportDataTest, EveryReportStatementRuns) {
     const QDate a(2007, 4, 1), b(2007, 4, 30);
     for (const QString& sql :
          {FinQuerySql(a, b, 1), FinQuerySql(a, b, std::nullopt), LikQuerySql(a, 1), Query037Sql(a, std::nullopt),
@@ -99,7 +102,7 @@ TEST_F(ReportsTest, EveryReportStatementRuns) {
         EXPECT_NO_THROW(db.Query(sql)) << sql.toStdString();
 }
 
-TEST_F(ReportsTest, DayListIndentsOtherDoctorsAndGivesFreeHoursTheirDigits) {
+TEST_P(ReportDataTest, DayListIndentsOtherDoctorsAndGivesFreeHoursTheirDigits) {
     DayPrintConnection day;
     day.SetGrid(DayGridRows(db, Day()), 1);
     const QList<QStringList> empty = RowsOf(day);
@@ -164,7 +167,7 @@ TEST(Journal, TimeColumn) {
     EXPECT_EQ(JournalTime("abc"), "");
 }
 
-TEST_F(ReportsTest, JournalColumnsOfEachVisit) {
+TEST_P(ReportDataTest, JournalColumnsOfEachVisit) {
     Visit(1, QDate(2007, 3, 12), "10:00", "Карієс 36", "Пломба", 300);
     const qint64 first = Visit(1, Day(), "9:05", "Пульпіт 46", "Ендодонтичне лікування", 450);
     Item(first, 7);
@@ -192,12 +195,13 @@ TEST_F(ReportsTest, JournalColumnsOfEachVisit) {
 
 // The journal of a past day: each age on the visit's day, and "Первинні" marked for the visit stored
 // as the first one, also when a later-added visit was back-dated before it.
-TEST_F(ReportsTest, JournalAgesOnTheVisitsDayAndFirstVisitsAsStored) {
+TEST_P(ReportDataTest, JournalAgesOnTheVisitsDayAndFirstVisitsAsStored) {
     db.Exec(QStringLiteral("UPDATE pac SET birth=#11/7/1985# WHERE pid=3"));
     const qint64 firstAdded = Visit(3, QDate(2026, 11, 5), "9:00", "Карієс 36", "Пломба", 300);
     const qint64 backDated = Visit(3, QDate(2026, 11, 1), "10:00", "Огляд", "", 0);
     const qint64 later = Visit(3, QDate(2026, 11, 9), "11:00", "Пульпіт 46", "", 0);
-    db.Exec(QStringLiteral("UPDATE vidv SET perv=(vid=%1) WHERE pid=3").arg(firstAdded));
+    db.Exec(QStringLiteral("UPDATE vidv SET perv=False WHERE pid=3"));
+    db.Exec(QStringLiteral("UPDATE vidv SET perv=True WHERE vid=%1").arg(firstAdded));
     ASSERT_NE(backDated, later);
     const struct {
         QDate day;
@@ -242,7 +246,7 @@ TEST(History, DateTestOfEachChoice) {
     EXPECT_FALSE(AddOnAllowed(HistoryChoice::Until));
 }
 
-TEST_F(ReportsTest, HistoryRowsFilteredOrWhitenedBySectionAndMode) {
+TEST_P(ReportDataTest, HistoryRowsFilteredOrWhitenedBySectionAndMode) {
     Visit(1, QDate(2007, 3, 12), "10:00", "Карієс 36", "Пломба 36", 300, "Біль від холодного");
     Visit(1, Day(), "9:05", "Пульпіт 46", "", 450, "Нічний біль");
     const Rows visits = db.Query(VidvQuerySql(1));
@@ -289,7 +293,7 @@ TEST(ReportItems, CodesAskingForLabourUnits) {
     EXPECT_EQ(AddReportItemByHandSql(12, 43, 1.5), "INSERT INTO zvit(vid,fid,cnt) VALUES(12,43,1.5)");
 }
 
-TEST_F(ReportsTest, ReportCodesByCodeAndItemsAddedByHand) {
+TEST_P(ReportDataTest, ReportCodesByCodeAndItemsAddedByHand) {
     const Rows codes = ReportCodes(db);
     ASSERT_GT(codes.Count(), 1);
     for (int r = 1; r < codes.Count(); ++r)
@@ -301,6 +305,8 @@ TEST_F(ReportsTest, ReportCodesByCodeAndItemsAddedByHand) {
     EXPECT_EQ(items.Value(0, "fid").toInt(), 43);
     EXPECT_DOUBLE_EQ(items.Value(0, "cnt").toDouble(), 1.5);
 }
+
+ORVEX_ON_EVERY_ENGINE(ReportDataTest);
 
 }  // namespace
 }  // namespace orvex

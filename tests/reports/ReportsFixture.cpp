@@ -5,7 +5,8 @@
 namespace orvex::test {
 
 void ReportsTest::SetUp() {
-    DatabaseFolderTest::SetUp();
+    EngineFolderTest::SetUp();
+    if (!Ready()) return;
     InstallReportPresenter(&presenter);
     Seed({
         "INSERT INTO users(uid,uname,upass,rid) VALUES(1,\"Коваленко Олег\",\"\",1)",
@@ -21,7 +22,7 @@ void ReportsTest::SetUp() {
 
 void ReportsTest::TearDown() {
     InstallReportPresenter(nullptr);
-    DatabaseFolderTest::TearDown();
+    EngineFolderTest::TearDown();
 }
 
 qint64 ReportsTest::Visit(int pid, const QDate& day, const QString& time, const QString& diag,

@@ -7,7 +7,7 @@
 #include "core/Fmt.h"
 #include "core/db/Database.h"
 #include "reports/ReportEngine.h"
-#include "support/DatabaseFolder.h"
+#include "support/EngineFolder.h"
 #include "support/RecordingPresenter.h"
 
 namespace orvex::test {
@@ -17,7 +17,7 @@ namespace orvex::test {
 //   patients: 1 Іваненко Іван (doctor 1, born 3 May 1980, village), 2 Петренко Ольга (doctor 2,
 //             no birth date), 3 Сидоренко Марія (doctor 1)
 //   visits on 2 April 2007 (and Іваненко's earlier one on 12 March 2007), payments in April 2007
-class ReportsTest : public DatabaseFolderTest {
+class ReportsTest : public EngineFolderTest {
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -56,14 +56,14 @@ TEST(DayGridTest, PrintRows) {
     }
 }
 
-class DayGridDbTest : public test::SchedulingTest {};
+class DayGridDbTest : public test::OnEngines<test::SchedulingTest> {};
 
-TEST_F(DayGridDbTest, AnEmptyDayHasTheSixteenHourRows) {
+TEST_P(DayGridDbTest, AnEmptyDayHasTheSixteenHourRows) {
     const QList<DayGridRow> rows = DayGridRows(db, QDate(2024, 3, 5));
     EXPECT_EQ(Rows(rows), HourRows(7, 22));
 }
 
-TEST_F(DayGridDbTest, AppointmentsTakeTheirPlaceAmongTheHours) {
+TEST_P(DayGridDbTest, AppointmentsTakeTheirPlaceAmongTheHours) {
     const QDate day(2024, 3, 5);
     struct Booking {
         int pid;
@@ -124,7 +124,7 @@ TEST_F(DayGridDbTest, AppointmentsTakeTheirPlaceAmongTheHours) {
     }
 }
 
-TEST_F(DayGridDbTest, WhatTheGridShows) {
+TEST_P(DayGridDbTest, WhatTheGridShows) {
     const QDate day(2024, 3, 5);
     const qint64 late = Appoint(1, 1, day, QTime(23, 15));
     const qint64 early = Appoint(2, 2, day, QTime(6, 45));
@@ -160,6 +160,8 @@ TEST_F(DayGridDbTest, WhatTheGridShows) {
         }
     EXPECT_EQ(shown, 1);
 }
+
+ORVEX_ON_EVERY_ENGINE(DayGridDbTest);
 
 }  // namespace
 }  // namespace orvex

@@ -6,7 +6,7 @@
 
 #include "core/Fmt.h"
 #include "core/db/Database.h"
-#include "support/DatabaseFolder.h"
+#include "support/EngineFolder.h"
 
 namespace orvex::test {
 
@@ -14,10 +14,11 @@ namespace orvex::test {
 //   doctors: 1 Коваленко Олег, 2 Бондар Ірина
 //   patients: 1 Іваненко Іван (doctor 1), 2 Петренко Ольга (doctor 2), 3 Сидоренко Марія (doctor 1,
 //             archive), 4 Дем`ян Ігор (doctor 2, group 3)
-class SchedulingTest : public test::DatabaseFolderTest {
+class SchedulingTest : public test::EngineFolderTest {
 protected:
     void SetUp() override {
-        DatabaseFolderTest::SetUp();
+        EngineFolderTest::SetUp();
+        if (!Ready()) return;
         Seed({
             "INSERT INTO users(uid,uname,upass,rid) VALUES(1,\"Коваленко Олег\",\"\",1)",
             "INSERT INTO users(uid,uname,upass,rid) VALUES(2,\"Бондар Ірина\",\"\",1)",

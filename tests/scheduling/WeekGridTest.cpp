@@ -79,15 +79,15 @@ TEST(WeekGridTest, PrintCells) {
         EXPECT_EQ(WeekPrintCell(c.cell, c.doctor), c.printed) << c.cell.toStdString() << " " << c.doctor;
 }
 
-class WeekGridDbTest : public test::SchedulingTest {};
+class WeekGridDbTest : public test::OnEngines<test::SchedulingTest> {};
 
-TEST_F(WeekGridDbTest, AnEmptyWeekHasTheSixteenHourRows) {
+TEST_P(WeekGridDbTest, AnEmptyWeekHasTheSixteenHourRows) {
     const QList<WeekGridRow> rows = WeekGridRows(db, QDate(2024, 3, 6));
     EXPECT_EQ(Labels(rows), HourLabels());
     for (const WeekGridRow& r : rows) EXPECT_EQ(r.days, QStringList(7, QString()));
 }
 
-TEST_F(WeekGridDbTest, TheWeeksAppointments) {
+TEST_P(WeekGridDbTest, TheWeeksAppointments) {
     const QDate monday(2024, 3, 4);
     const qint64 a = Appoint(1, 1, monday.addDays(1), QTime(9, 30));
     const qint64 b = Appoint(2, 2, monday.addDays(1), QTime(9, 30));
@@ -110,6 +110,8 @@ TEST_F(WeekGridDbTest, TheWeeksAppointments) {
     EXPECT_EQ(RowOf(rows, "09:00")->days.at(0), QStringLiteral("1.%1:Дем`ян Ігор").arg(c));
     EXPECT_EQ(RowOf(rows, "23:15")->days.at(6), QStringLiteral("1.%1:Іваненко Іван").arg(d));
 }
+
+ORVEX_ON_EVERY_ENGINE(WeekGridDbTest);
 
 }  // namespace
 }  // namespace orvex
