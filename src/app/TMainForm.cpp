@@ -100,10 +100,14 @@ TMainForm::TMainForm(Context& ctx, QWidget* parent) : QMainWindow(parent), m_ctx
 
     m_ctx.network->dispatch = [this](const QString& word) { DispatchNotification(word); };
     const QString net = ReadSettingsGroup(WorkstationSettingsPath(), QStringLiteral("RTIME;NETBASE;"));
-    if (WorkstationRole() != Role::StandAlone) {
+    // On the database server the workstations share their refreshes whatever the network role says.
+    const bool onServer = m_ctx.db.engine() == Engine::PostgreSQL;
+    if (WorkstationRole() != Role::StandAlone || onServer) {
         const int interval = GetSettingInt(QStringLiteral("RTIME"), net);
         for (RefreshTimer* t : {NznRTimer, CRDRTimer, VidvRTimer, NagadTimer})
             t->SetInterval(interval > 0 ? interval : 4000);
+    }
+    if (WorkstationRole() != Role::StandAlone && !onServer) {
         if (FileUsable(GetSettingText(QStringLiteral("NETBASE"), net)))
             m_ctx.network->StartNetwork();
         else
