@@ -86,7 +86,7 @@ private:
         return i < Size() && m_tokens[size_t(i)].kind == Kind::Punct && m_sql[m_tokens[size_t(i)].begin] == c;
     }
     bool IsWordAt(qsizetype i, const char* keyword) const {
-        return i < Size() && m_tokens[size_t(i)].kind == Kind::Word && Is(View(i), keyword);
+        return i >= 0 && i < Size() && m_tokens[size_t(i)].kind == Kind::Word && Is(View(i), keyword);
     }
 
     // Appends to the translation. Two marks that meet would open a comment for the engine, which
@@ -294,7 +294,9 @@ private:
         }
         if (select) {
             PlanSelectLists();
+            PlanApostrophes();  // before PlanOrder: its NULLS goes after the wrapped column
             PlanOrder();
+            if (m_orderTail.second.size() > 0) m_after[m_orderTail.first] += m_orderTail.second;
         }
     }
 
@@ -527,6 +529,170 @@ private:
         }
     }
 
+    // "table.column" of the column a reference (first..last) names in a branch; empty when it names
+    // none or it cannot be told which.
+    QString ColumnKey(const Branch& branch, qsizetype first, qsizetype last) const {
+        if (!m_schema || first < 0 || ReferenceStart(last) != first) return {};
+        QString qualifier;
+        QString column = NameOf(last);
+        if (m_tokens[size_t(last)].kind == Kind::Name && column.contains(u'.')) {
+            qualifier = column.section(u'.', 0, 0);
+            column = column.section(u'.', 1);
+        } else if (first < last) {
+            qualifier = NameOf(last - 2);
+        }
+        if (!qualifier.isEmpty()) {
+            QString table = TableOf(branch, qualifier);
+            if (table.isEmpty() && m_schema->columns.contains(qualifier)) table = qualifier;
+            return m_schema->columns.value(table).contains(column) ? table + u'.' + column : QString();
+        }
+        QString key;
+        for (const auto& from : branch.tables) {
+            if (!m_schema->columns.value(from.first).contains(column)) continue;
+            if (!key.isEmpty()) return {};
+            key = from.first + u'.' + column;
+        }
+        return key;
+    }
+
+    // The comma-separated items of the top-level clause `word` BY (group, order), each without its
+    // ASC, DESC or NULLS …; empty without the clause.
+    std::vector<Item> ClauseItems(const char* word) const {
+        qsizetype start = -1;
+        int depth = 0;
+        for (qsizetype i = 0; i < Size(); ++i) {
+            if (PunctAt(i) == u'(') ++depth;
+            if (PunctAt(i) == u')') --depth;
+            if (depth == 0 && IsWordAt(i, word) && IsWordAt(NextSignificant(i + 1), "by"))
+                start = NextSignificant(i + 1) + 1;
+        }
+        std::vector<Item> items;
+        if (start < 0) return items;
+        Item item;
+        bool modifiers = false;
+        depth = 0;
+        for (qsizetype i = start; i < Size(); ++i) {
+            if (m_tokens[size_t(i)].kind == Kind::Space) continue;
+            const QChar mark = PunctAt(i);
+            if (mark == u'(') ++depth;
+            if (mark == u')') --depth;
+            if (depth == 0 && (mark == u';' || IsWordAt(i, "limit") || IsWordAt(i, "having") ||
+                               IsWordAt(i, "order") || IsWordAt(i, "union")))
+                break;
+            if (depth == 0 && mark == u',') {
+                if (item.first >= 0) items.push_back(item);
+                item = {};
+                modifiers = false;
+                continue;
+            }
+            if (depth == 0 && (IsWordAt(i, "asc") || IsWordAt(i, "desc") || IsWordAt(i, "nulls"))) modifiers = true;
+            if (modifiers) continue;
+            if (item.first < 0) item.first = i;
+            item.last = i;
+        }
+        if (item.first >= 0) items.push_back(item);
+        return items;
+    }
+
+    // The column reference an item of the select list is, alias aside; `item` itself when it has none.
+    Item Reference(const Item& item) const {
+        Item reference = item;
+        if (HasAlias(item)) {
+            reference.last = PreviousSignificant(item.last);
+            if (IsWordAt(reference.last, "as")) reference.last = PreviousSignificant(reference.last);
+        }
+        return reference;
+    }
+
+    QString ServerText(const Item& item) const {
+        const qsizetype begin = m_tokens[size_t(item.first)].begin;
+        const Token& end = m_tokens[size_t(item.last)];
+        return Translator(m_sql.mid(begin, end.begin + end.length - begin), Engine::PostgreSQL, nullptr).Run();
+    }
+
+    // The embedded engine's collation takes the apostrophe's four forms for one letter; the
+    // server's does not, so a text column it orders, groups or makes distinct by is compared with
+    // every form made the plain one. Only text columns, and only there: a WHERE keeps its plain
+    // comparisons (and their indexes), and a UNION (ordered by its output columns) stays as it is.
+    void PlanApostrophes() {
+        if (!m_schema) return;
+        const std::vector<Branch> branches = Branches();
+        if (branches.size() != 1) return;
+        const Branch& branch = branches.front();
+        const qsizetype distinct = NextSignificant(NextSignificant(0) + 1);
+        const std::vector<Item> order = ClauseItems("order");
+        auto isText = [this](const QString& key) { return !key.isEmpty() && m_schema->texts.contains(key); };
+        auto wrap = [this](const Item& item) {
+            Wrap(item.first, item.last, QStringLiteral("translate("), kServerApostrophes);
+        };
+
+        // GROUP BY: the group is the normalised text; the column shown is one of its rows' values.
+        QSet<QString> grouped;
+        for (const Item& item : ClauseItems("group")) {
+            const QString key = ColumnKey(branch, item.first, item.last);
+            if (!isText(key)) continue;
+            wrap(item);
+            grouped.insert(key);
+        }
+        if (!grouped.isEmpty()) {
+            for (const Item& item : branch.items) {
+                const Item reference = Reference(item);
+                const QString key = ColumnKey(branch, reference.first, reference.last);
+                if (!grouped.contains(key)) continue;
+                Wrap(reference.first, reference.last, QStringLiteral("min("), QStringLiteral(")"));
+                if (reference.last == item.last) m_after[item.last] += " AS " + QuoteName(key.section(u'.', 1));
+            }
+        }
+
+        if (IsWordAt(distinct, "distinct")) {
+            // DISTINCT ON the normalised texts, when the list is of columns and the order is among
+            // them (the server wants the order to begin with what is distinct).
+            QStringList on;
+            QStringList keys;
+            bool anyText = false;
+            for (const Item& item : branch.items) {
+                const Item reference = Reference(item);
+                const QString key = ColumnKey(branch, reference.first, reference.last);
+                if (key.isEmpty()) return;
+                anyText = anyText || isText(key);
+                keys << key;
+                on << (isText(key) ? "translate(" + ServerText(reference) + kServerApostrophes : ServerText(reference));
+            }
+            if (!anyText) return;
+            QStringList rest = keys;
+            for (const Item& item : order) {
+                const QString key = ColumnKey(branch, item.first, item.last);
+                if (!keys.contains(key)) return;
+                rest.removeAll(key);
+            }
+            m_replace[distinct] = "DISTINCT ON (" + on.join(QStringLiteral(", ")) + u')';
+            for (const Item& item : order)
+                if (isText(ColumnKey(branch, item.first, item.last))) wrap(item);
+            if (!order.empty()) {
+                // After the order's own items, once PlanOrder has placed their NULLS.
+                m_orderTail.first = order.back().last;
+                for (const QString& key : std::as_const(rest))
+                    m_orderTail.second += ", " + on[keys.indexOf(key)] + " NULLS FIRST";
+            }
+            return;
+        }
+
+        for (const Item& item : order) {
+            const QString key = ColumnKey(branch, item.first, item.last);
+            if (!isText(key)) continue;
+            // A name the select list gives another value orders by that value, not the column.
+            bool aliased = false;
+            if (item.first == item.last) {
+                for (const Item& selected : branch.items) {
+                    if (!HasAlias(selected) || NameOf(selected.last) != NameOf(item.last)) continue;
+                    const Item reference = Reference(selected);
+                    aliased = aliased || ColumnKey(branch, reference.first, reference.last) != key;
+                }
+            }
+            if (!aliased) wrap(item);
+        }
+    }
+
     // The embedded engine puts nulls first in an ascending order, the server last.
     void PlanOrder() {
         qsizetype order = -1;
@@ -580,6 +746,7 @@ private:
     QHash<qsizetype, QString> m_replace;
     QHash<qsizetype, QString> m_before;
     QHash<qsizetype, QString> m_after;
+    std::pair<qsizetype, QString> m_orderTail{-1, {}};  // items added to the end of the ORDER BY
 };
 
 }  // namespace

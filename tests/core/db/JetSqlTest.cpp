@@ -72,6 +72,46 @@ TEST(JetSqlTest, TranslatesForTheServer) {
               "SELECT x FROM t WHERE a LIKE 'д''%' ORDER BY x");
 }
 
+// Ordering, grouping and DISTINCT by a text column take the apostrophe's forms for one; numbers,
+// dates, output names, UNIONs and the comparisons of a WHERE (which keep their indexes) stay as
+// they were.
+TEST(JetSqlTest, OrdersAndGroupsTextsWithTheApostrophesAsOne) {
+    ServerSchema schema;
+    schema.columns["pac"] = QStringList({"pid", "pname", "regdat"});
+    schema.columns["plan"] = QStringList({"plid", "pid", "typ"});
+    schema.dates = {"pac.regdat"};
+    schema.texts = {"pac.pname", "plan.typ"};
+    const QString t = QStringLiteral(", '’ʼ`', '''''''')");
+    const struct {
+        const char* jet;
+        QString server;
+    } cases[] = {
+        {"SELECT pac.pid FROM pac WHERE pac.pname=\"Іван\" ORDER BY pac.pname",
+         "SELECT pac.pid FROM pac WHERE pac.pname='Іван' ORDER BY translate(pac.pname" + t + " NULLS FIRST"},
+        {"SELECT * FROM pac ORDER BY regdat DESC, [pname] DESC, pid",
+         "SELECT * FROM pac ORDER BY regdat DESC NULLS LAST, translate(\"pname\"" + t + " DESC NULLS LAST, pid NULLS FIRST"},
+        {"SELECT DISTINCT [plan].[typ] FROM [plan] ORDER BY [typ]",
+         "SELECT DISTINCT ON (translate(\"plan\".\"typ\"" + t + ") \"plan\".\"typ\" FROM \"plan\" ORDER BY translate(\"typ\"" +
+             t + " NULLS FIRST"},
+        {"SELECT DISTINCT typ, pid FROM plan ORDER BY pid",
+         "SELECT DISTINCT ON (translate(typ" + t + ", pid) typ, pid FROM plan ORDER BY pid NULLS FIRST, translate(typ" +
+             t + " NULLS FIRST"},
+        {"SELECT DISTINCT typ FROM plan", "SELECT DISTINCT ON (translate(typ" + t + ") typ FROM plan"},
+        {"SELECT pname, count(*) FROM pac GROUP BY pname ORDER BY pname",
+         "SELECT min(pname) AS \"pname\", count(*) AS \"count(*)\" FROM pac GROUP BY translate(pname" + t +
+             " ORDER BY translate(pname" + t + " NULLS FIRST"},
+        // what stays
+        {"SELECT DISTINCT pid FROM plan", "SELECT DISTINCT pid FROM plan"},
+        {"SELECT DISTINCT typ FROM plan ORDER BY plid", "SELECT DISTINCT typ FROM plan ORDER BY plid NULLS FIRST"},
+        {"SELECT pid AS pname FROM pac ORDER BY pname", "SELECT pid AS pname FROM pac ORDER BY pname NULLS FIRST"},
+        {"SELECT pname FROM pac UNION SELECT typ FROM plan ORDER BY pname",
+         "SELECT pname FROM pac UNION SELECT typ FROM plan ORDER BY pname NULLS FIRST"},
+        {"SELECT pid FROM pac GROUP BY pid ORDER BY 1", "SELECT pid FROM pac GROUP BY pid ORDER BY 1 NULLS FIRST"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TranslateJetSql(QString::fromUtf8(c.jet), Engine::PostgreSQL, &schema), c.server) << c.jet;
+}
+
 TEST(JetSqlTest, TranslatesTheDialect) {
     const struct {
         const char* jet;
