@@ -622,8 +622,18 @@ private:
         const qsizetype distinct = NextSignificant(NextSignificant(0) + 1);
         const std::vector<Item> order = ClauseItems("order");
         auto isText = [this](const QString& key) { return !key.isEmpty() && m_schema->texts.contains(key); };
-        auto wrap = [this](const Item& item) {
-            Wrap(item.first, item.last, QStringLiteral("translate("), kServerApostrophes);
+        // Translated only when it holds another form: most names hold none, and translate() on
+        // every row costs the patient list a third of its sort.
+        auto normalised = [](const QString& column) {
+            return "CASE WHEN " + column + " COLLATE \"C\" ~ '[\u2019\u02BC`]' THEN translate(" + column +
+                   kServerApostrophes + " ELSE " + column + " END";
+        };
+        auto wrap = [&](const Item& item) {
+            const QString column = ServerText(item);
+            Wrap(item.first, item.last,
+                 "CASE WHEN " + column + " COLLATE \"C\" ~ '[\u2019\u02BC`]' THEN translate(" + column +
+                     kServerApostrophes + " ELSE ",
+                 QStringLiteral(" END"));
         };
 
         // GROUP BY: the group is the normalised text; the column shown is one of its rows' values.
@@ -656,7 +666,7 @@ private:
                 if (key.isEmpty()) return;
                 anyText = anyText || isText(key);
                 keys << key;
-                on << (isText(key) ? "translate(" + ServerText(reference) + kServerApostrophes : ServerText(reference));
+                on << (isText(key) ? normalised(ServerText(reference)) : ServerText(reference));
             }
             if (!anyText) return;
             QStringList rest = keys;

@@ -81,25 +81,29 @@ TEST(JetSqlTest, OrdersAndGroupsTextsWithTheApostrophesAsOne) {
     schema.columns["plan"] = QStringList({"plid", "pid", "typ"});
     schema.dates = {"pac.regdat"};
     schema.texts = {"pac.pname", "plan.typ"};
-    const QString t = QStringLiteral(", '’ʼ`', '''''''')");
+    // The column with every form of the apostrophe made the plain one, when it holds another.
+    auto n = [](const QString& column) {
+        return "CASE WHEN " + column + " COLLATE \"C\" ~ '[’ʼ`]' THEN translate(" + column +
+               ", '’ʼ`', '''''''') ELSE " + column + " END";
+    };
     const struct {
         const char* jet;
         QString server;
     } cases[] = {
         {"SELECT pac.pid FROM pac WHERE pac.pname=\"Іван\" ORDER BY pac.pname",
-         "SELECT pac.pid FROM pac WHERE pac.pname='Іван' ORDER BY translate(pac.pname" + t + " NULLS FIRST"},
+         "SELECT pac.pid FROM pac WHERE pac.pname='Іван' ORDER BY " + n("pac.pname") + " NULLS FIRST"},
         {"SELECT * FROM pac ORDER BY regdat DESC, [pname] DESC, pid",
-         "SELECT * FROM pac ORDER BY regdat DESC NULLS LAST, translate(\"pname\"" + t + " DESC NULLS LAST, pid NULLS FIRST"},
+         "SELECT * FROM pac ORDER BY regdat DESC NULLS LAST, " + n("\"pname\"") + " DESC NULLS LAST, pid NULLS FIRST"},
         {"SELECT DISTINCT [plan].[typ] FROM [plan] ORDER BY [typ]",
-         "SELECT DISTINCT ON (translate(\"plan\".\"typ\"" + t + ") \"plan\".\"typ\" FROM \"plan\" ORDER BY translate(\"typ\"" +
-             t + " NULLS FIRST"},
+         "SELECT DISTINCT ON (" + n("\"plan\".\"typ\"") + ") \"plan\".\"typ\" FROM \"plan\" ORDER BY " + n("\"typ\"") +
+             " NULLS FIRST"},
         {"SELECT DISTINCT typ, pid FROM plan ORDER BY pid",
-         "SELECT DISTINCT ON (translate(typ" + t + ", pid) typ, pid FROM plan ORDER BY pid NULLS FIRST, translate(typ" +
-             t + " NULLS FIRST"},
-        {"SELECT DISTINCT typ FROM plan", "SELECT DISTINCT ON (translate(typ" + t + ") typ FROM plan"},
+         "SELECT DISTINCT ON (" + n("typ") + ", pid) typ, pid FROM plan ORDER BY pid NULLS FIRST, " + n("typ") +
+             " NULLS FIRST"},
+        {"SELECT DISTINCT typ FROM plan", "SELECT DISTINCT ON (" + n("typ") + ") typ FROM plan"},
         {"SELECT pname, count(*) FROM pac GROUP BY pname ORDER BY pname",
-         "SELECT min(pname) AS \"pname\", count(*) AS \"count(*)\" FROM pac GROUP BY translate(pname" + t +
-             " ORDER BY translate(pname" + t + " NULLS FIRST"},
+         "SELECT min(pname) AS \"pname\", count(*) AS \"count(*)\" FROM pac GROUP BY " + n("pname") + " ORDER BY " +
+             n("pname") + " NULLS FIRST"},
         // what stays
         {"SELECT DISTINCT pid FROM plan", "SELECT DISTINCT pid FROM plan"},
         {"SELECT DISTINCT typ FROM plan ORDER BY plid", "SELECT DISTINCT typ FROM plan ORDER BY plid NULLS FIRST"},
