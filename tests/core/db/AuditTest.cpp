@@ -438,6 +438,18 @@ TEST_P(AuditServerTest, AnotherClientsChangeIsTrailedByTheDatabase) {
     EXPECT_EQ(FirstBrokenAuditRow(db), 0);
 }
 
+// A row's time is the workstation's, as on the embedded engine, whatever zone the server keeps.
+TEST_P(AuditServerTest, RowsCarryTheWorkstationsTimeWhateverTheServersZone) {
+    ASSERT_TRUE(test::ServerCluster::Get().Admin(
+        QStringLiteral("ALTER DATABASE %1 SET timezone = 'Pacific/Kiritimati'").arg(DatabaseName())));
+    Database other;
+    OpenOther(other);
+    other.Exec("INSERT INTO pac(pid,pname) VALUES(1,\"Бондар\")");
+    const QList<AuditEntry> written = AuditEntries(other, {});
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_LT(qAbs(written[0].when.secsTo(QDateTime::currentDateTime())), 5) << written[0].when.toString().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Server, AuditServerTest, ::testing::Values(Engine::PostgreSQL));
 
 }  // namespace
