@@ -79,11 +79,11 @@ private:
         return i;
     }
     bool IsName(qsizetype i) const {
-        return i < Size() &&
+        return i >= 0 && i < Size() &&
                (m_tokens[size_t(i)].kind == Kind::Word || m_tokens[size_t(i)].kind == Kind::Name);
     }
     bool IsPunct(qsizetype i, QChar c) const {
-        return i < Size() && m_tokens[size_t(i)].kind == Kind::Punct && m_sql[m_tokens[size_t(i)].begin] == c;
+        return i >= 0 && i < Size() && m_tokens[size_t(i)].kind == Kind::Punct && m_sql[m_tokens[size_t(i)].begin] == c;
     }
     bool IsWordAt(qsizetype i, const char* keyword) const {
         return i >= 0 && i < Size() && m_tokens[size_t(i)].kind == Kind::Word && Is(View(i), keyword);
@@ -532,7 +532,7 @@ private:
     // "table.column" of the column a reference (first..last) names in a branch; empty when it names
     // none or it cannot be told which.
     QString ColumnKey(const Branch& branch, qsizetype first, qsizetype last) const {
-        if (!m_schema || first < 0 || ReferenceStart(last) != first) return {};
+        if (!m_schema || first < 0 || last < first || ReferenceStart(last) != first) return {};
         QString qualifier;
         QString column = NameOf(last);
         if (m_tokens[size_t(last)].kind == Kind::Name && column.contains(u'.')) {

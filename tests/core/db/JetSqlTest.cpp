@@ -116,6 +116,26 @@ TEST(JetSqlTest, OrdersAndGroupsTextsWithTheApostrophesAsOne) {
         EXPECT_EQ(TranslateJetSql(QString::fromUtf8(c.jet), Engine::PostgreSQL, &schema), c.server) << c.jet;
 }
 
+// Statements cut short or ill-formed around these clauses translate without reading outside the
+// statement (the sanitizer sees to it); what they become is the server's to refuse.
+TEST(JetSqlTest, IllFormedOrderingsStayWithinTheStatement) {
+    ServerSchema schema;
+    schema.columns["pac"] = QStringList({"pid", "pname"});
+    schema.texts = {"pac.pname"};
+    for (const char* jet : {"SELECT DISTINCT AS x FROM pac ORDER BY", "SELECT pname FROM pac GROUP BY", "SELECT DISTINCT",
+                            "ORDER BY pname", "SELECT [pac.pname] FROM pac ORDER BY [pac.pname]", "[pname]",
+                            "SELECT AS FROM pac GROUP BY pname", "SELECT pname, FROM pac GROUP BY ,pname ORDER BY ,",
+                            "SELECT DISTINCT pname FROM pac ORDER BY pname DESC NULLS", "SELECT . FROM pac ORDER BY ."}) {
+        try {
+            TranslateJetSql(QString::fromUtf8(jet), Engine::PostgreSQL, &schema);
+        } catch (const DbError&) {
+        }
+    }
+    EXPECT_EQ(TranslateJetSql("SELECT [pac.pname] FROM pac ORDER BY [pac.pname]", Engine::PostgreSQL, &schema)
+                  .count(QStringLiteral("translate(")),
+              1);
+}
+
 TEST(JetSqlTest, TranslatesTheDialect) {
     const struct {
         const char* jet;
