@@ -551,6 +551,13 @@ MoveResult MoveToServer(const QString& databaseFile, const QString& conninfo, co
             plans.push_back(plan);
         }
 
+        // The rows arrive as the file holds them, its trail included: the server's trail triggers
+        // (a database a workstation already opened has them) stand still for this transaction only.
+        const QStringList trailed = server.Column(
+            "SELECT c.relname FROM pg_trigger g JOIN pg_class c ON c.oid = g.tgrelid WHERE g.tgname = 'audit_trail' "
+            "AND c.relnamespace = current_schema()::regnamespace");
+        for (const QString& table : trailed) server.Exec("ALTER TABLE " + Quoted(table) + " DISABLE TRIGGER audit_trail");
+
         const int total = int(plans.size());
         Report(progress, {}, 0, 0, total);
         qint64 rowsCopied = 0;
@@ -562,6 +569,7 @@ MoveResult MoveToServer(const QString& databaseFile, const QString& conninfo, co
         }
         for (size_t i = 0; i < plans.size(); ++i)
             Compare(plans[i].table, copied[i], ServerDigests(server, plans[i].table, plans[i].columns, plans[i].names));
+        for (const QString& table : trailed) server.Exec("ALTER TABLE " + Quoted(table) + " ENABLE TRIGGER audit_trail");
         server.Exec("COMMIT");
 
         MoveResult r;

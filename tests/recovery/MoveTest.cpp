@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "core/db/Audit.h"
 #include "core/db/Database.h"
 #include "recovery/Move.h"
 #include "recovery/Restore.h"
@@ -110,6 +111,8 @@ TEST_F(MoveTest, ToAnEmptyServerAndBackGivesTheSameRows) {
     server.Exec("INSERT INTO pac(pname) VALUES(\"Новий\")");
     EXPECT_EQ(server.Query("SELECT max(pid) FROM pac").Value(0, 0).toInt(), 70001);
     server.Exec("DELETE FROM pac WHERE pid=70001");
+    // The server's trail holds that patient's coming and going; the rest is as it came.
+    const QStringList onServer = Contents(server);
     server.Close();
 
     // And back into the folder: the file that was there is kept aside.
@@ -119,7 +122,48 @@ TEST_F(MoveTest, ToAnEmptyServerAndBackGivesTheSameRows) {
     EXPECT_TRUE(back.message.contains(QDir::toNativeSeparators(back.setAside)));
     Database file;
     file.Open(File());
-    EXPECT_EQ(Contents(file), m_expected);
+    EXPECT_EQ(Contents(file), onServer);
+}
+
+// The trail travels as it is: copying fires no trigger of the target (a server database a
+// workstation already opened has them), the chain checks intact on either engine, and each
+// engine's writer goes on from the other's last row.
+TEST_F(MoveTest, TheTrailMovesAsItIsAndItsChainHoldsOnEitherEngine) {
+    auto rows = [](Database& db) { return db.QueryNative(QStringLiteral("SELECT count(*) FROM audit")).Value(0, 0).toInt(); };
+    const QString conninfo = NewServerDatabase(false);
+    int trail = 0;
+    {
+        Database file;
+        file.Open(File());
+        trail = rows(file);
+        ASSERT_GT(trail, 0) << "the fixture's rows were trailed";
+        ASSERT_EQ(FirstBrokenAuditRow(file), 0);
+    }
+    const MoveResult there = MoveToServer(File(), conninfo);
+    ASSERT_TRUE(there.ok) << there.message.toStdString();
+    {
+        Database server;
+        server.OpenServer(conninfo);
+        EXPECT_EQ(rows(server), trail) << "the copy wrote no rows of its own";
+        EXPECT_EQ(FirstBrokenAuditRow(server), 0);
+        SetAuditActor(server, 1, QStringLiteral("Петренко"), QStringLiteral("сервер"));
+        server.Exec("UPDATE pac SET tel=\"1\" WHERE pid=1");
+        EXPECT_EQ(rows(server), trail + 1);
+        EXPECT_EQ(FirstBrokenAuditRow(server), 0);
+    }
+    const MoveResult back = MoveToFile(conninfo, File());
+    ASSERT_TRUE(back.ok) << back.message.toStdString();
+    Database file;
+    file.Open(File());
+    EXPECT_EQ(rows(file), trail + 1);
+    EXPECT_EQ(FirstBrokenAuditRow(file), 0);
+    file.Exec("UPDATE pac SET tel=\"2\" WHERE pid=1");
+    EXPECT_EQ(rows(file), trail + 2);
+    EXPECT_EQ(FirstBrokenAuditRow(file), 0);
+    const QList<AuditEntry> latest = AuditEntries(file, {});
+    ASSERT_GE(latest.size(), 2);
+    EXPECT_EQ(latest[1].userName, "Петренко");
+    EXPECT_EQ(latest[1].workstation, "сервер");
 }
 
 // A server database a workstation has already made (the program's tables and first rows, no

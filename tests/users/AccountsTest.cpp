@@ -2,10 +2,12 @@
 
 #include "core/LoginList.h"
 #include "core/Settings.h"
+#include "core/db/Audit.h"
 #include "core/db/Database.h"
 #include "core/db/RowSet.h"
 #include "support/Faults.h"
 #include "support/DatabaseFolder.h"
+#include "support/Engines.h"
 #include "users/Accounts.h"
 #include "users/Digest.h"
 
@@ -130,6 +132,56 @@ TEST_F(AccountsTest, SuccessfulLoginReplacesAnOldDigest) {
     EXPECT_TRUE(PasswordMatches(QStringLiteral("секрет"), ReadSetting(QStringLiteral("ADM"))));
     EXPECT_FALSE(IsWeakDigest(ReadSetting(QStringLiteral("ADM"))));
 }
+
+// The same login on either engine: an old digest is replaced by an Argon2id one at the first right
+// password, which then opens the account; the trail says the password changed and holds no digest.
+class AccountsEnginesTest : public test::ProgramFolderTest, public ::testing::WithParamInterface<Engine> {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        ORVEX_OPEN_ON(server, GetParam(), db, Path("data/data.base"));
+    }
+    test::EngineDatabase server;
+    Database db;
+    LoginList list;
+    CurrentUser user;
+};
+
+TEST_P(AccountsEnginesTest, LoginReplacesAnOldDigestAndTheStrongOneOpensTheAccount) {
+    db.Exec("INSERT INTO users(uname,upass,allreg,ctrlviz,rep,medit,vedit,pvis) VALUES(\"Петренко\",\"" +
+            PasswordDigest(QStringLiteral("зуб")) + "\",True,False,True,False,True,False)");
+    list.Rebuild(db, kAdmin);
+    const int position = int(list.Names().indexOf(QStringLiteral("Петренко")));
+    ASSERT_GT(position, 0);
+    auto upass = [this] {
+        return db.Query("SELECT upass FROM users WHERE uname=\"Петренко\"").Value(0, 0).toString();
+    };
+
+    ASSERT_TRUE(LogIn(db, list, position, QStringLiteral("зуб"), kAdmin, user));
+    const QString strong = upass();
+    EXPECT_TRUE(strong.startsWith(QStringLiteral("$argon2id$"))) << strong.toStdString();
+    EXPECT_FALSE(LogIn(db, list, position, QStringLiteral("ЗУБ"), kAdmin, user));
+    ASSERT_TRUE(LogIn(db, list, position, QStringLiteral("зуб"), kAdmin, user));
+    EXPECT_EQ(user.name, "Петренко");
+    EXPECT_EQ(upass(), strong);
+
+    AuditFilter filter;
+    filter.table = QStringLiteral("users");
+    const QList<AuditEntry> rows = AuditEntries(db, filter);
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows[0].userName, "Петренко");
+    ASSERT_EQ(rows[0].fields.size(), 1);
+    EXPECT_EQ(rows[0].fields[0].name, "upass");
+    EXPECT_EQ(rows[0].fields[0].after, "змінено");
+    const QString stored = db.QueryNative(QStringLiteral("SELECT achanges FROM audit ORDER BY aid DESC")).Value(0, 0).toString();
+    EXPECT_FALSE(stored.contains(u"argon2")) << stored.toStdString();
+    EXPECT_EQ(FirstBrokenAuditRow(db), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, AccountsEnginesTest, ::testing::ValuesIn(test::kEngines),
+                         [](const ::testing::TestParamInfo<Engine>& tested) {
+                             return tested.param == Engine::SQLite ? std::string("File") : std::string("Server");
+                         });
 
 TEST(LoginAttemptsTest, FiveWrongPasswordsInARowWaitThirtySeconds) {
     LoginAttempts attempts;

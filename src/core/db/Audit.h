@@ -12,8 +12,9 @@ class Database;
 // and their report items, plans, photographs, payments, appointments, reminders, groups and users is
 // written to the table `audit` by the database itself (triggers the connection installs when it
 // opens), so no path of the program can change a record without a row there. Rows are chained: each
-// carries the SHA-256 of its own fields and the previous row's digest. The embedded engine's file is
-// trailed; the server engine's triggers are not written yet.
+// carries the SHA-256 of its own fields and the previous row's digest. On the embedded engine the
+// triggers are the connection's own (TEMP); on the server they are PL/pgSQL triggers of the database,
+// writing the same rows with the same digests.
 
 // The actions a row records.
 inline const char* const kAuditAdded = "додано";

@@ -353,6 +353,14 @@ void Database::OpenServer(const QString& conninfo) {
     }
     m_server = std::move(server);
     m_engine = Engine::PostgreSQL;
+    try {
+        // The trail's triggers belong to the database; this installs them where they are missing
+        // or older than this program's, and names this workstation in the rows it writes.
+        EnableAudit(*this);
+    } catch (...) {
+        Close();
+        throw;
+    }
 }
 
 QString Database::ServerName() const {

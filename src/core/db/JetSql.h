@@ -17,6 +17,7 @@ enum class Engine;  // core/db/Database.h
 struct ServerSchema {
     QHash<QString, QStringList> columns;  // table → its columns in order, lower case
     QSet<QString> dates;                  // "table.column" of the date and time columns
+    QSet<QString> texts;                  // "table.column" of the text columns
 };
 
 // The translation, cached by statement text. A "#…#" that is not a date, or a "#" left unclosed,

@@ -410,6 +410,8 @@ const ServerSchema& ServerConnection::Schema() {
         const QString column = rows.Value(r, 1).toString().toLower();
         m_schema.columns[table] << column;
         if (rows.Value(r, 2).toString() == u"datetime") m_schema.dates.insert(table + u'.' + column);
+        const QString type = rows.Value(r, 2).toString();
+        if (type == u"varchar" || type == u"text" || type == u"bpchar") m_schema.texts.insert(table + u'.' + column);
     }
     m_schemaRead = true;
     return m_schema;

@@ -3,21 +3,34 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 #include "core/Errors.h"
 #include "core/db/Audit.h"
 #include "core/db/Database.h"
 #include "core/db/RowSet.h"
-#include "support/DatabaseFolder.h"
+#include "support/Engines.h"
+#include "support/ProgramFolder.h"
+#include "support/ServerCluster.h"
 
 namespace orvex {
 namespace {
 
-class AuditTest : public test::DatabaseFolderTest {
+// The trail on either engine: the same rows, the same stored text, the same chain.
+class AuditTest : public test::ProgramFolderTest, public ::testing::WithParamInterface<Engine> {
 protected:
     void SetUp() override {
-        DatabaseFolderTest::SetUp();
+        ProgramFolderTest::SetUp();
+        ORVEX_OPEN_ON(server, GetParam(), db, Path("data/data.base"));
         SetAuditActor(db, 7, QStringLiteral("Петренко"), QStringLiteral("крісло-2"));
+    }
+    // Another workstation's connection to the same database.
+    void OpenOther(Database& other) {
+        if (GetParam() == Engine::PostgreSQL) other.OpenServer(server.ConnInfo());
+        else other.Open(Path("data/data.base"));
     }
     // The rows written since `after`, oldest first.
     QList<AuditEntry> Since(qint64 after) {
@@ -38,11 +51,16 @@ protected:
         return parts.join(u' ');
     }
 
+    test::EngineDatabase server;
+    Database db;
 };
+
+// What only the embedded engine can be asked: values of any type in any column, the file itself.
+class AuditFileTest : public AuditTest {};
 
 // Each statement below, made through plain SQL on the program's connection, leaves exactly the rows
 // listed: table, key, patient, action and the changed fields (old > new) as a reader sees them.
-TEST_F(AuditTest, EveryChangeOfARecordLeavesItsRow) {
+TEST_P(AuditTest, EveryChangeOfARecordLeavesItsRow) {
     struct Case {
         const char* sql;
         QStringList rows;  // "table key pid action | fields"
@@ -106,7 +124,7 @@ TEST_F(AuditTest, EveryChangeOfARecordLeavesItsRow) {
     EXPECT_EQ(FirstBrokenAuditRow(db), 0);
 }
 
-TEST_F(AuditTest, RowSetPostWritesOnlyTheChangedFieldsAndCountsStayTheStatementsOwn) {
+TEST_P(AuditTest, RowSetPostWritesOnlyTheChangedFieldsAndCountsStayTheStatementsOwn) {
     db.Exec("INSERT INTO pac(pid,pname) VALUES(1,\"Бондар\")");
     EXPECT_EQ(db.Exec("UPDATE pac SET tel=\"1\" WHERE pid=1"), 1) << "the trail's row is not counted";
     EXPECT_EQ(db.Exec("UPDATE pac SET tel=\"1\" WHERE pid=2"), 0);
@@ -125,7 +143,7 @@ TEST_F(AuditTest, RowSetPostWritesOnlyTheChangedFieldsAndCountsStayTheStatements
 }
 
 // The stored changes keep the form other readers parse: Qt's compact JSON of [name, old, new].
-TEST_F(AuditTest, StoredChangesAreCompactJsonOfTheValues) {
+TEST_P(AuditFileTest, StoredChangesAreCompactJsonOfTheValues) {
     db.Exec("INSERT INTO pac(pid,pname) VALUES(1,\"Бондар\")");
     struct Case {
         const char* column;
@@ -164,9 +182,12 @@ TEST_F(AuditTest, StoredChangesAreCompactJsonOfTheValues) {
 
 // The trail writes its rows inside the changing statement: the key the program reads back after an
 // insert is still the record's, and a statement changing many rows leaves a row for each.
-TEST_F(AuditTest, TheInsertedRecordStaysTheLastInsertedAndEveryRowIsWritten) {
+TEST_P(AuditTest, TheInsertedRecordStaysTheLastInsertedAndEveryRowIsWritten) {
     db.Exec("INSERT INTO pac(pid,pname) VALUES(40,\"Бондар\")");
-    EXPECT_EQ(db.LastInsertId(), 40);
+    // The server reports only the keys its counters drew.
+    if (GetParam() == Engine::SQLite) {
+        EXPECT_EQ(db.LastInsertId(), 40);
+    }
     db.Exec("INSERT INTO vidv(pid,sum) VALUES(40,100)");
     const qint64 visit = db.LastInsertId();
     EXPECT_EQ(db.Query("SELECT pid FROM vidv WHERE vid=" + QString::number(visit)).Value(0, 0).toInt(), 40);
@@ -179,7 +200,7 @@ TEST_F(AuditTest, TheInsertedRecordStaysTheLastInsertedAndEveryRowIsWritten) {
 
 // A login in the middle of the work: the rows after it carry the new user, also after the schema
 // upgrade installs the triggers again.
-TEST_F(AuditTest, RowsCarryTheUserLoggedInWhenTheyWereWritten) {
+TEST_P(AuditTest, RowsCarryTheUserLoggedInWhenTheyWereWritten) {
     db.Exec("INSERT INTO pac(pid,pname) VALUES(1,\"Бондар\")");
     SetAuditActor(db, 8, QStringLiteral("Коваль"), QStringLiteral("крісло-3"));
     db.Exec("UPDATE pac SET tel=\"1\" WHERE pid=1");
@@ -191,19 +212,20 @@ TEST_F(AuditTest, RowsCarryTheUserLoggedInWhenTheyWereWritten) {
     EXPECT_EQ(FirstBrokenAuditRow(db), 0);
 }
 
-TEST_F(AuditTest, NoChangeWithoutItsRow) {
+TEST_P(AuditTest, NoChangeWithoutItsRow) {
     db.Exec("INSERT INTO pac(pid,pname) VALUES(1,\"Бондар\")");
     db.ExecNative(QStringLiteral("DROP TABLE audit"));
     EXPECT_THROW(db.Exec("UPDATE pac SET pname=\"Інший\" WHERE pid=1"), DbError);
     EXPECT_EQ(db.Query("SELECT pname FROM pac WHERE pid=1").Value(0, 0).toString(), "Бондар");
 
-    // The next opening of the file brings the table back.
-    db.Open(Path("data/data.base"));
+    // The next opening of the database brings the table back.
+    db.Close();
+    OpenOther(db);
     EXPECT_EQ(db.Exec("UPDATE pac SET pname=\"Інший\" WHERE pid=1"), 1);
     EXPECT_EQ(AuditEntries(db, {}).size(), 1);
 }
 
-TEST_F(AuditTest, ChainNamesTheFirstAlteredInsertedOrRemovedRow) {
+TEST_P(AuditTest, ChainNamesTheFirstAlteredInsertedOrRemovedRow) {
     for (int i = 1; i <= 6; ++i)
         db.Exec("INSERT INTO pac(pid,pname) VALUES(" + QString::number(i) + ",\"Пацієнт " +
                 QString::number(i) + "\")");
@@ -226,21 +248,21 @@ TEST_F(AuditTest, ChainNamesTheFirstAlteredInsertedOrRemovedRow) {
     };
     for (const Case& c : cases) {
         // Each on a fresh copy of the intact trail.
-        db.ExecNative(QStringLiteral("DROP TABLE IF EXISTS temp.saved"));
+        db.ExecNative(QStringLiteral("DROP TABLE IF EXISTS saved"));
         db.ExecNative(QStringLiteral("CREATE TEMP TABLE saved AS SELECT * FROM audit"));
         db.ExecNative(QString::fromUtf8(c.tamper));
         EXPECT_EQ(FirstBrokenAuditRow(db), c.named) << c.what;
         db.ExecNative(QStringLiteral("DELETE FROM audit"));
-        db.ExecNative(QStringLiteral("INSERT INTO audit SELECT * FROM temp.saved"));
+        db.ExecNative(QStringLiteral("INSERT INTO audit SELECT * FROM saved"));
         EXPECT_EQ(FirstBrokenAuditRow(db), 0) << c.what;
     }
 }
 
-// Two workstations on one file: each change takes the file's write lock with its row, so the rows of
-// both interleave in one unbroken chain, each under its own user.
-TEST_F(AuditTest, TwoWorkstationsWritingOneFileKeepOneChain) {
+// Two workstations on one database: each change appends its row under the database's lock, so the
+// rows of both interleave in one unbroken chain, each under its own user.
+TEST_P(AuditTest, TwoWorkstationsWritingOneFileKeepOneChain) {
     Database other;
-    other.Open(Path("data/data.base"));
+    OpenOther(other);
     SetAuditActor(other, 8, QStringLiteral("Коваль"), QStringLiteral("крісло-3"));
     db.Exec("INSERT INTO pac(pid,pname) VALUES(1,\"Бондар\")");
     for (int i = 0; i < 20; ++i)
@@ -252,7 +274,7 @@ TEST_F(AuditTest, TwoWorkstationsWritingOneFileKeepOneChain) {
     EXPECT_EQ(AuditEntries(db, {}).size(), 21);
 }
 
-TEST_F(AuditTest, ReadingAHistoryIsWrittenAndFiltersSelect) {
+TEST_P(AuditTest, ReadingAHistoryIsWrittenAndFiltersSelect) {
     db.Exec("INSERT INTO pac(pid,pname) VALUES(1,\"Бондар\")");
     db.Exec("INSERT INTO pac(pid,pname) VALUES(2,\"Гнатюк\")");
     SetAuditActor(db, -1, QStringLiteral("Адміністратор"), QStringLiteral("реєстратура"));
@@ -289,6 +311,146 @@ TEST_F(AuditTest, ReadingAHistoryIsWrittenAndFiltersSelect) {
     EXPECT_EQ(AuditEntries(db, filter).size(), 0);
     EXPECT_EQ(FirstBrokenAuditRow(db), 0);
 }
+
+// The server's own triggers write the values as the embedded engine's writer does: texts and numbers
+// bound as values, each stored text compared with what Qt's compact JSON makes of it.
+TEST_P(AuditTest, StoredValuesAreTheSameJsonOnEitherEngine) {
+    db.Exec("INSERT INTO pac(pid,pname) VALUES(1,\"Бондар\")");
+    struct Case {
+        const char* column;
+        QVariant value;
+        QJsonValue after;
+    };
+    auto text = [](const QString& s) { return Case{"tel", s, s}; };
+    auto number = [](double d) { return Case{"fordat", d, d == 0 ? QJsonValue(0.0) : QJsonValue(d)}; };
+    const Case cases[] = {
+        text(QStringLiteral("лапки \" та \\ скісна")),
+        text(QStringLiteral("рядок\n\t\x01\x1f\x7f\b\f\r")),
+        Case{"tel", QString(QChar(0xFEFF)) + QStringLiteral("з міткою"), QStringLiteral("з міткою")},
+        text(QStringLiteral("емодзі 😀 ") + QChar(0x2028)),
+        text(QString()),
+        number(46000.5), number(250.5), number(0.1), number(-0.0), number(100000), number(1e-05),
+        number(0.0001), number(0.00012345), number(-2.5e-7), number(123456.789), number(45000.123456789),
+        number(1234567890123.25), number(999999999999999.9), number(9007199254740994.0), number(1e20),
+        number(12345678901234567890.0), number(-1.5e300), number(5e-324), number(-123456789.125),
+    };
+    QHash<QString, QJsonValue> before;
+    for (const Case& c : cases) {
+        const QString column = QString::fromLatin1(c.column);
+        const qint64 last = Last();
+        db.ExecNative("UPDATE pac SET " + column + "=? WHERE pid=1", {c.value});
+        const QString stored =
+            db.QueryNative(QStringLiteral("SELECT achanges FROM audit WHERE aid>?"), {last}).Value(0, 0).toString();
+        const QJsonArray expected{QJsonArray{column, before.value(column, QJsonValue::Null), c.after}};
+        EXPECT_EQ(stored, QString::fromUtf8(QJsonDocument(expected).toJson(QJsonDocument::Compact)))
+            << c.value.toString().toStdString();
+        before[column] = c.after;
+    }
+    EXPECT_EQ(FirstBrokenAuditRow(db), 0);
+}
+
+// A column the upgrade adds is watched from the next installation of the trail on.
+TEST_P(AuditTest, AColumnAddedLaterIsTrailedToo) {
+    db.Exec("INSERT INTO pac(pid,pname) VALUES(1,\"Бондар\")");
+    db.Exec(QStringLiteral("ALTER TABLE pac ADD COLUMN email VARCHAR(60);"));
+    EnableAudit(db);
+    const qint64 last = Last();
+    db.Exec("UPDATE pac SET email=\"b@example.com\" WHERE pid=1");
+    const QList<AuditEntry> written = Since(last);
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(Fields(written[0]), "email:>b@example.com");
+    EXPECT_EQ(FirstBrokenAuditRow(db), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, AuditTest, ::testing::ValuesIn(test::kEngines),
+                         [](const ::testing::TestParamInfo<Engine>& tested) {
+                             return tested.param == Engine::SQLite ? std::string("File") : std::string("Server");
+                         });
+INSTANTIATE_TEST_SUITE_P(File, AuditFileTest, ::testing::Values(Engine::SQLite));
+
+// What only the server is asked: sessions writing at the same moment, clients other than the program.
+class AuditServerTest : public AuditTest {
+protected:
+    QString DatabaseName() const { return server.ConnInfo().section(QStringLiteral("dbname="), 1).section(u' ', 0, 0); }
+};
+
+// Each session appends under one lock held to its commit: the second writer waits for the first
+// row to be committed and chains to it, instead of chaining to the same row (a fork) or failing.
+TEST_P(AuditServerTest, SessionsWritingAtOnceKeepOneChain) {
+    db.Exec("INSERT INTO pac(pid,pname) VALUES(1,\"Бондар\")");
+    db.Exec("INSERT INTO pac(pid,pname) VALUES(2,\"Гнатюк\")");
+    const qint64 first = Last();
+
+    // One writer holds its transaction open while the other writes.
+    Database other;
+    OpenOther(other);
+    db.ExecNative(QStringLiteral("BEGIN"));
+    db.Exec("UPDATE pac SET tel=\"1\" WHERE pid=1");
+    std::atomic<bool> written{false};
+    std::string failure;
+    std::thread second([&] {
+        try {
+            other.Exec("UPDATE pac SET tel=\"2\" WHERE pid=2");
+        } catch (const DbError& e) {
+            failure = e.text().toStdString();
+        }
+        written = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(written) << "the second append waits for the first transaction";
+    db.ExecNative(QStringLiteral("COMMIT"));
+    second.join();
+    EXPECT_EQ(failure, "");
+
+    // Many at once, each statement its own transaction.
+    std::vector<std::string> failures(2);
+    auto writer = [&](Database& conn, int pid, std::string& failed) {
+        try {
+            for (int i = 0; i < 25; ++i)
+                conn.Exec("UPDATE pac SET tel=\"" + QString::number(i) + "\" WHERE pid=" + QString::number(pid));
+        } catch (const DbError& e) {
+            failed = e.text().toStdString();
+        }
+    };
+    std::thread a(writer, std::ref(db), 1, std::ref(failures[0]));
+    std::thread b(writer, std::ref(other), 2, std::ref(failures[1]));
+    a.join();
+    b.join();
+    EXPECT_EQ(failures, std::vector<std::string>(2));
+    EXPECT_EQ(Last(), first + 2 + 50);
+    EXPECT_EQ(db.QueryNative(QStringLiteral("SELECT count(*) FROM audit WHERE aid>?"), {first}).Value(0, 0).toInt(), 52)
+        << "one row per key, no gaps";
+    EXPECT_EQ(FirstBrokenAuditRow(db), 0);
+}
+
+// The database writes the trail itself: a change made by any client of the server, not only by
+// this program, leaves its row, and a case-only change of a case-blind column is a change.
+TEST_P(AuditServerTest, AnotherClientsChangeIsTrailedByTheDatabase) {
+    db.Exec("INSERT INTO pac(pid,pname,diagnoz) VALUES(1,\"Бондар\",\"карієс\")");
+    const qint64 last = Last();
+    ASSERT_TRUE(test::ServerCluster::Get().Admin(QStringLiteral("UPDATE pac SET diagnoz = 'Карієс' WHERE pid = 1"),
+                                                 DatabaseName()));
+    const QList<AuditEntry> written = Since(last);
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(Fields(written[0]), "diagnoz:карієс>Карієс");
+    EXPECT_EQ(written[0].userName, "");
+    EXPECT_EQ(written[0].workstation, "") << "a session that did not name itself";
+    EXPECT_EQ(FirstBrokenAuditRow(db), 0);
+}
+
+// A row's time is the workstation's, as on the embedded engine, whatever zone the server keeps.
+TEST_P(AuditServerTest, RowsCarryTheWorkstationsTimeWhateverTheServersZone) {
+    ASSERT_TRUE(test::ServerCluster::Get().Admin(
+        QStringLiteral("ALTER DATABASE %1 SET timezone = 'Pacific/Kiritimati'").arg(DatabaseName())));
+    Database other;
+    OpenOther(other);
+    other.Exec("INSERT INTO pac(pid,pname) VALUES(1,\"Бондар\")");
+    const QList<AuditEntry> written = AuditEntries(other, {});
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_LT(qAbs(written[0].when.secsTo(QDateTime::currentDateTime())), 5) << written[0].when.toString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, AuditServerTest, ::testing::Values(Engine::PostgreSQL));
 
 }  // namespace
 }  // namespace orvex

@@ -53,6 +53,31 @@ TEST_P(EnginesTest, OrdersInUkrainianAndComparesLettersOfAnyCase) {
               QStringList({"5", "10", "11"}));
 }
 
+// The apostrophe's four forms are one letter in ordering, DISTINCT and GROUP BY too: a name typed
+// with ’ and the same typed with ' sort together and group as one.
+TEST_P(EnginesTest, OrdersAndGroupsTheApostrophesFormsAsOne) {
+    AddPatients({"д'Арк", "Дана", "д’Арк", "дʼАрк", "Дьяк", "д`Арк", "дАрк", "Д’АРК"});
+    auto plain = [](QStringList names) {
+        for (QString& name : names) name.replace(QChar(0x2019), u'\'').replace(QChar(0x02BC), u'\'').replace(u'`', u'\'');
+        return names;
+    };
+    EXPECT_EQ(Column(db.Query("SELECT pid FROM pac ORDER BY pname, pid")),
+              QStringList({"1", "3", "4", "6", "8", "2", "7", "5"}));
+    EXPECT_EQ(Column(db.Query("SELECT pid FROM pac ORDER BY [pac].[pname] DESC, pid DESC")),
+              QStringList({"5", "7", "2", "8", "6", "4", "3", "1"}));
+    const Rows distinct = db.Query("SELECT DISTINCT pname FROM pac ORDER BY pname");
+    EXPECT_EQ(plain(Column(distinct)).join(u'|').toLower(), "д'арк|дана|дарк|дьяк");
+    const Rows groups = db.Query("SELECT pname, count(*) AS n FROM pac GROUP BY pname ORDER BY pname");
+    EXPECT_EQ(plain(Column(groups)).join(u'|').toLower(), "д'арк|дана|дарк|дьяк");
+    EXPECT_EQ(Column(groups, 1), QStringList({"5", "1", "1", "1"}));
+
+    db.Exec("INSERT INTO plan(plid,dat,pid,typ) VALUES(1,#01/02/2026#,1,\"Зуб'є\")");
+    db.Exec("INSERT INTO plan(plid,dat,pid,typ) VALUES(2,#01/02/2026#,1,\"Зуб’є\")");
+    db.Exec("INSERT INTO plan(plid,dat,pid,typ) VALUES(3,#01/02/2026#,1,\"Ясна\")");
+    EXPECT_EQ(plain(Column(db.Query("SELECT DISTINCT [plan].[typ] FROM [plan] ORDER BY [typ]"))),
+              QStringList({"Зуб'є", "Ясна"}));
+}
+
 // A pattern's characters are its own: no escape character, as the dialect has none.
 TEST_P(EnginesTest, LikePatternsTakeABackslashAsIs) {
     AddPatients({"a\\b", "ab", "a%b", "a_b"});

@@ -72,6 +72,70 @@ TEST(JetSqlTest, TranslatesForTheServer) {
               "SELECT x FROM t WHERE a LIKE 'д''%' ORDER BY x");
 }
 
+// Ordering, grouping and DISTINCT by a text column take the apostrophe's forms for one; numbers,
+// dates, output names, UNIONs and the comparisons of a WHERE (which keep their indexes) stay as
+// they were.
+TEST(JetSqlTest, OrdersAndGroupsTextsWithTheApostrophesAsOne) {
+    ServerSchema schema;
+    schema.columns["pac"] = QStringList({"pid", "pname", "regdat"});
+    schema.columns["plan"] = QStringList({"plid", "pid", "typ"});
+    schema.dates = {"pac.regdat"};
+    schema.texts = {"pac.pname", "plan.typ"};
+    // The column with every form of the apostrophe made the plain one, when it holds another.
+    auto n = [](const QString& column) {
+        return "CASE WHEN " + column + " COLLATE \"C\" ~ '[’ʼ`]' THEN translate(" + column +
+               ", '’ʼ`', '''''''') ELSE " + column + " END";
+    };
+    const struct {
+        const char* jet;
+        QString server;
+    } cases[] = {
+        {"SELECT pac.pid FROM pac WHERE pac.pname=\"Іван\" ORDER BY pac.pname",
+         "SELECT pac.pid FROM pac WHERE pac.pname='Іван' ORDER BY " + n("pac.pname") + " NULLS FIRST"},
+        {"SELECT * FROM pac ORDER BY regdat DESC, [pname] DESC, pid",
+         "SELECT * FROM pac ORDER BY regdat DESC NULLS LAST, " + n("\"pname\"") + " DESC NULLS LAST, pid NULLS FIRST"},
+        {"SELECT DISTINCT [plan].[typ] FROM [plan] ORDER BY [typ]",
+         "SELECT DISTINCT ON (" + n("\"plan\".\"typ\"") + ") \"plan\".\"typ\" FROM \"plan\" ORDER BY " + n("\"typ\"") +
+             " NULLS FIRST"},
+        {"SELECT DISTINCT typ, pid FROM plan ORDER BY pid",
+         "SELECT DISTINCT ON (" + n("typ") + ", pid) typ, pid FROM plan ORDER BY pid NULLS FIRST, " + n("typ") +
+             " NULLS FIRST"},
+        {"SELECT DISTINCT typ FROM plan", "SELECT DISTINCT ON (" + n("typ") + ") typ FROM plan"},
+        {"SELECT pname, count(*) FROM pac GROUP BY pname ORDER BY pname",
+         "SELECT min(pname) AS \"pname\", count(*) AS \"count(*)\" FROM pac GROUP BY " + n("pname") + " ORDER BY " +
+             n("pname") + " NULLS FIRST"},
+        // what stays
+        {"SELECT DISTINCT pid FROM plan", "SELECT DISTINCT pid FROM plan"},
+        {"SELECT DISTINCT typ FROM plan ORDER BY plid", "SELECT DISTINCT typ FROM plan ORDER BY plid NULLS FIRST"},
+        {"SELECT pid AS pname FROM pac ORDER BY pname", "SELECT pid AS pname FROM pac ORDER BY pname NULLS FIRST"},
+        {"SELECT pname FROM pac UNION SELECT typ FROM plan ORDER BY pname",
+         "SELECT pname FROM pac UNION SELECT typ FROM plan ORDER BY pname NULLS FIRST"},
+        {"SELECT pid FROM pac GROUP BY pid ORDER BY 1", "SELECT pid FROM pac GROUP BY pid ORDER BY 1 NULLS FIRST"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TranslateJetSql(QString::fromUtf8(c.jet), Engine::PostgreSQL, &schema), c.server) << c.jet;
+}
+
+// Statements cut short or ill-formed around these clauses translate without reading outside the
+// statement (the sanitizer sees to it); what they become is the server's to refuse.
+TEST(JetSqlTest, IllFormedOrderingsStayWithinTheStatement) {
+    ServerSchema schema;
+    schema.columns["pac"] = QStringList({"pid", "pname"});
+    schema.texts = {"pac.pname"};
+    for (const char* jet : {"SELECT DISTINCT AS x FROM pac ORDER BY", "SELECT pname FROM pac GROUP BY", "SELECT DISTINCT",
+                            "ORDER BY pname", "SELECT [pac.pname] FROM pac ORDER BY [pac.pname]", "[pname]",
+                            "SELECT AS FROM pac GROUP BY pname", "SELECT pname, FROM pac GROUP BY ,pname ORDER BY ,",
+                            "SELECT DISTINCT pname FROM pac ORDER BY pname DESC NULLS", "SELECT . FROM pac ORDER BY ."}) {
+        try {
+            TranslateJetSql(QString::fromUtf8(jet), Engine::PostgreSQL, &schema);
+        } catch (const DbError&) {
+        }
+    }
+    EXPECT_EQ(TranslateJetSql("SELECT [pac.pname] FROM pac ORDER BY [pac.pname]", Engine::PostgreSQL, &schema)
+                  .count(QStringLiteral("translate(")),
+              1);
+}
+
 TEST(JetSqlTest, TranslatesTheDialect) {
     const struct {
         const char* jet;
