@@ -102,11 +102,8 @@ TEST_P(PatientSearchTest, TheApostrophesFormsFindEachOther) {
     db.Exec(QStringLiteral("INSERT INTO pac(pid,pname,uid,arch) VALUES(9,\"Іл\u02BCюк Віра\",1,0)"));
     for (const QString& apostrophe : {QStringLiteral("'"), QStringLiteral("\u2019"), QStringLiteral("\u02BC"),
                                      QStringLiteral("`")}) {
-        QList<int> found = Found(kSearchName, "дем" + apostrophe + "ян");
-        // The server does not yet order the apostrophe's forms as one letter ("Дем’яненко" before
-        // "Дем`ян"): only the file's order is checked, what is found on both.
-        if (engine == Engine::PostgreSQL) std::sort(found.begin(), found.end());
-        EXPECT_EQ(found, QList<int>({3, 8})) << apostrophe.toStdString();
+        // Found and ordered alike: "Дем`ян" before "Дем’яненко", whichever form each was typed with.
+        EXPECT_EQ(Found(kSearchName, "дем" + apostrophe + "ян"), QList<int>({3, 8})) << apostrophe.toStdString();
         EXPECT_EQ(Found(kSearchName, "Іл" + apostrophe + "юк"), QList<int>({9})) << apostrophe.toStdString();
     }
 }

@@ -335,31 +335,32 @@ QString Translator::ServerText(const Item& item) const {
     return Translator(m_sql.mid(begin, end.begin + end.length - begin), Engine::PostgreSQL, nullptr).Run();
 }
 
+// A text with the apostrophe's other forms made the plain one, up to the column again and " END".
+// Translated only when it holds another form: most names hold none, and translate() on every row
+// costs the patient list a third of its sort.
+QString Translator::NormalisedOpen(const QString& column) {
+    return "CASE WHEN " + column + " COLLATE \"C\" ~ '[\u2019\u02BC`]' THEN translate(" + column +
+           kServerApostrophes + " ELSE ";
+}
+
 // The embedded engine's collation takes the apostrophe's four forms for one letter; the
 // server's does not, so a text column it orders, groups or makes distinct by is compared with
 // every form made the plain one. Only text columns, and only there: a WHERE keeps its plain
-// comparisons (and their indexes), and a UNION (ordered by its output columns) stays as it is.
+// comparisons (and their indexes); a UNION's branches are left alone and only its order is.
 void Translator::PlanApostrophes() {
     if (!m_schema) return;
     const std::vector<Branch> branches = Branches();
-    if (branches.size() != 1) return;
+    if (branches.empty()) return;
     const Branch& branch = branches.front();
     const qsizetype distinct = NextSignificant(NextSignificant(0) + 1);
     const std::vector<Item> order = ClauseItems("order");
     auto isText = [this](const QString& key) { return !key.isEmpty() && m_schema->texts.contains(key); };
-    // Translated only when it holds another form: most names hold none, and translate() on
-    // every row costs the patient list a third of its sort.
-    auto normalised = [](const QString& column) {
-        return "CASE WHEN " + column + " COLLATE \"C\" ~ '[\u2019\u02BC`]' THEN translate(" + column +
-               kServerApostrophes + " ELSE " + column + " END";
-    };
-    auto wrap = [&](const Item& item) {
-        const QString column = ServerText(item);
-        Wrap(item.first, item.last,
-             "CASE WHEN " + column + " COLLATE \"C\" ~ '[\u2019\u02BC`]' THEN translate(" + column +
-                 kServerApostrophes + " ELSE ",
-             QStringLiteral(" END"));
-    };
+    if (branches.size() > 1) {
+        PlanUnionApostrophes(branch, order, isText);
+        return;
+    }
+    auto normalised = [](const QString& column) { return NormalisedOpen(column) + column + " END"; };
+    auto wrap = [&](const Item& item) { Wrap(item.first, item.last, NormalisedOpen(ServerText(item)), QStringLiteral(" END")); };
 
     // GROUP BY: the group is the normalised text; the column shown is one of its rows' values.
     QSet<QString> grouped;
@@ -426,6 +427,38 @@ void Translator::PlanApostrophes() {
         }
         if (!aliased) wrap(item);
     }
+}
+
+// A UNION is ordered by its output columns, and the server orders one only by their bare names:
+// ordered by a text column, the union becomes a derived table ordered by the normalised text.
+void Translator::PlanUnionApostrophes(const Branch& first, const std::vector<Item>& order,
+                                      const std::function<bool(const QString&)>& isText) {
+    std::vector<Item> texts;
+    for (const Item& item : order) {
+        if (item.first != item.last || !IsName(item.last)) continue;
+        const QString name = NameOf(item.last);
+        for (const Item& selected : first.items) {
+            const Item reference = Reference(selected);
+            const QString output = HasAlias(selected) ? NameOf(selected.last) : NameOf(reference.last);
+            if (output != name) continue;
+            if (isText(ColumnKey(first, reference.first, reference.last))) texts.push_back(item);
+            break;
+        }
+    }
+    if (texts.empty()) return;
+    qsizetype orderWord = -1;
+    int depth = 0;
+    for (qsizetype i = 0; i < Size(); ++i) {
+        if (PunctAt(i) == u'(') ++depth;
+        if (PunctAt(i) == u')') --depth;
+        if (depth == 0 && IsWordAt(i, "order") && IsWordAt(NextSignificant(i + 1), "by")) orderWord = i;
+    }
+    const qsizetype start = NextSignificant(0);
+    const qsizetype end = PreviousSignificant(orderWord);
+    if (orderWord < 0 || end < start) return;
+    Wrap(start, end, kDerivedUnionOpen, kDerivedUnionClose);
+    for (const Item& item : texts)
+        Wrap(item.first, item.last, NormalisedOpen(ServerText(item)), QStringLiteral(" END"));
 }
 
 // The embedded engine puts nulls first in an ascending order, the server last.

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <vector>
 
 #include "core/db/Database.h"
@@ -17,6 +18,11 @@ namespace orvex::jet {
 
 // The collation of the server's text columns: case-blind, in Ukrainian order.
 inline constexpr QStringView kServerCollation = u" COLLATE \"uk-UA-u-ks-level2\"";
+
+// A union ordered by a text is made a derived table on the server (the connection finds its first
+// branch inside to learn the columns' declared types).
+inline const QString kDerivedUnionOpen = QStringLiteral("SELECT * FROM (");
+inline const QString kDerivedUnionClose = QStringLiteral(") AS orvex_union");
 
 // The server compares a column with every form of the apostrophe made the plain one.
 inline const QString kServerApostrophes = QStringLiteral(", '\u2019\u02BC`', '''''''')");
@@ -110,7 +116,10 @@ private:
     std::vector<Item> ClauseItems(const char* word) const;
     Item Reference(const Item& item) const;
     QString ServerText(const Item& item) const;
+    static QString NormalisedOpen(const QString& column);
     void PlanApostrophes();
+    void PlanUnionApostrophes(const Branch& first, const std::vector<Item>& order,
+                              const std::function<bool(const QString&)>& isText);
     void PlanOrder();
 
     qsizetype PreviousSignificant(qsizetype i) const {

@@ -12,6 +12,7 @@
 
 #include "core/Errors.h"
 #include "core/db/DateNumber.h"
+#include "core/db/JetTranslator.h"
 
 namespace orvex {
 namespace {
@@ -61,6 +62,13 @@ QString DeclaredType(const QString& type, const QString& formatted) {
 
 // The text before the first UNION outside parentheses, texts and names; empty without one.
 QString FirstBranch(const QString& sql) {
+    // A union the translator made a derived table, to order it by its normalised texts.
+    const QString trimmed = sql.trimmed();
+    if (trimmed.startsWith(jet::kDerivedUnionOpen)) {
+        const QString inner = trimmed.mid(jet::kDerivedUnionOpen.size());
+        const qsizetype close = inner.lastIndexOf(jet::kDerivedUnionClose);
+        if (close > 0) return FirstBranch(inner.left(close));
+    }
     int depth = 0;
     for (qsizetype i = 0; i < sql.size(); ++i) {
         const QChar c = sql[i];

@@ -104,12 +104,19 @@ TEST(JetSqlTest, OrdersAndGroupsTextsWithTheApostrophesAsOne) {
         {"SELECT pname, count(*) FROM pac GROUP BY pname ORDER BY pname",
          "SELECT min(pname) AS \"pname\", count(*) AS \"count(*)\" FROM pac GROUP BY " + n("pname") + " ORDER BY " +
              n("pname") + " NULLS FIRST"},
+        // a union ordered by a text: ordered as a derived table, its branches untouched
+        {"SELECT pname FROM pac UNION SELECT typ FROM plan ORDER BY pname",
+         "SELECT * FROM (SELECT pname FROM pac UNION SELECT typ FROM plan) AS orvex_union ORDER BY " + n("pname") +
+             " NULLS FIRST"},
+        {"SELECT pid, pname AS who FROM pac UNION ALL SELECT pid, typ FROM plan ORDER BY who DESC, pid",
+         "SELECT * FROM (SELECT pid, pname AS who FROM pac UNION ALL SELECT pid, typ FROM plan) AS orvex_union ORDER BY " +
+             n("who") + " DESC NULLS LAST, pid NULLS FIRST"},
         // what stays
+        {"SELECT pid FROM pac UNION SELECT plid FROM plan ORDER BY pid",
+         "SELECT pid FROM pac UNION SELECT plid FROM plan ORDER BY pid NULLS FIRST"},
         {"SELECT DISTINCT pid FROM plan", "SELECT DISTINCT pid FROM plan"},
         {"SELECT DISTINCT typ FROM plan ORDER BY plid", "SELECT DISTINCT typ FROM plan ORDER BY plid NULLS FIRST"},
         {"SELECT pid AS pname FROM pac ORDER BY pname", "SELECT pid AS pname FROM pac ORDER BY pname NULLS FIRST"},
-        {"SELECT pname FROM pac UNION SELECT typ FROM plan ORDER BY pname",
-         "SELECT pname FROM pac UNION SELECT typ FROM plan ORDER BY pname NULLS FIRST"},
         {"SELECT pid FROM pac GROUP BY pid ORDER BY 1", "SELECT pid FROM pac GROUP BY pid ORDER BY 1 NULLS FIRST"},
     };
     for (const auto& c : cases)
