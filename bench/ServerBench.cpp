@@ -56,7 +56,9 @@ struct ServerPractice {
         db.OpenServer(conninfo);
         schema = std::make_unique<ServerConnection>(conninfo);
         bare = PQconnectdb(conninfo.toUtf8().constData());
-        PQclear(PQexec(bare, "ANALYZE"));
+        // Settled as a practice's database is after a night: a bulk load leaves every row's hint
+        // bits and the visibility map to whichever query reads first, and autovacuum busy meanwhile.
+        PQclear(PQexec(bare, "VACUUM (ANALYZE)"));
     }
     ~ServerPractice() { PQfinish(bare); }
 
