@@ -195,14 +195,7 @@ bool Translator::ItemColumns(const Branch& branch, const Item& item, std::vector
     bool date = false;
     const qsizetype first = ReferenceStart(last);
     if (first == item.first && m_schema) {
-        QString qualifier;
-        QString column = NameOf(last);
-        if (m_tokens[size_t(last)].kind == Kind::Name && column.contains(u'.')) {
-            qualifier = column.section(u'.', 0, 0);
-            column = column.section(u'.', 1);
-        } else if (first < last) {
-            qualifier = NameOf(last - 2);
-        }
+        const auto [qualifier, column] = QualifiedName(first, last);
         if (!qualifier.isEmpty()) {
             date = m_schema->dates.contains(TableOf(branch, qualifier) + u'.' + column);
         } else {
@@ -254,10 +247,8 @@ void Translator::PlanSelectLists() {
     }
 }
 
-// "table.column" of the column a reference (first..last) names in a branch; empty when it names
-// none or it cannot be told which.
-QString Translator::ColumnKey(const Branch& branch, qsizetype first, qsizetype last) const {
-    if (!m_schema || first < 0 || last < first || ReferenceStart(last) != first) return {};
+// The qualifier ("" for none) and the column of a column reference (first..last), lower case.
+std::pair<QString, QString> Translator::QualifiedName(qsizetype first, qsizetype last) const {
     QString qualifier;
     QString column = NameOf(last);
     if (m_tokens[size_t(last)].kind == Kind::Name && column.contains(u'.')) {
@@ -266,6 +257,14 @@ QString Translator::ColumnKey(const Branch& branch, qsizetype first, qsizetype l
     } else if (first < last) {
         qualifier = NameOf(last - 2);
     }
+    return {qualifier, column};
+}
+
+// "table.column" of the column a reference (first..last) names in a branch; empty when it names
+// none or it cannot be told which.
+QString Translator::ColumnKey(const Branch& branch, qsizetype first, qsizetype last) const {
+    if (!m_schema || first < 0 || last < first || ReferenceStart(last) != first) return {};
+    const auto [qualifier, column] = QualifiedName(first, last);
     if (!qualifier.isEmpty()) {
         QString table = TableOf(branch, qualifier);
         if (table.isEmpty() && m_schema->columns.contains(qualifier)) table = qualifier;

@@ -112,6 +112,7 @@ private:
     bool HasAlias(const Item& item) const;
     bool ItemColumns(const Branch& branch, const Item& item, std::vector<bool>& dates) const;
     void PlanSelectLists();
+    std::pair<QString, QString> QualifiedName(qsizetype first, qsizetype last) const;
     QString ColumnKey(const Branch& branch, qsizetype first, qsizetype last) const;
     std::vector<Item> ClauseItems(const char* word) const;
     Item Reference(const Item& item) const;
