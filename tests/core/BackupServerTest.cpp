@@ -1,6 +1,5 @@
 // The daily copy of a database on the server, on the executable's test cluster.
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <QDir>
 #include <QFile>
@@ -8,12 +7,14 @@
 #include <QMap>
 #include <QProcess>
 #include <algorithm>
+#include <vector>
 
 #include "core/Backup.h"
 #include "core/Errors.h"
 #include "core/FullBackup.h"
 #include "core/Settings.h"
 #include "core/db/Database.h"
+#include "support/Archive.h"
 #include "support/Engines.h"
 #include "support/ProgramFolder.h"
 #include "support/ServerCluster.h"
@@ -118,16 +119,23 @@ TEST_F(BackupServerTest, OnlyTheFirstWorkstationOfTheDayMakesTheCopy) {
     EXPECT_FALSE(db.Tables().contains(QStringLiteral("daily_copy"), Qt::CaseInsensitive));
 }
 
-TEST_F(BackupServerTest, AFailedDumpRemovesNoOldCopyAndLeavesTheDayToTheNextStart) {
-    const struct {
-        const char* name;
-        QByteArray script;
-        QString said;
-    } cases[] = {
+// pg_dump going wrong, as a stand-in tool: what it does and what the failure must say.
+struct FailingDump {
+    const char* name;
+    QByteArray script;
+    QString said;
+};
+const std::vector<FailingDump>& FailingDumps() {
+    static const std::vector<FailingDump> cases = {
         {"the tool fails", "echo 'pg_dump: error: connection to server failed' >&2; exit 1",
          QStringLiteral("pg_dump: error: connection to server failed")},
         {"the tool writes no dump", "printf 'not a dump' > \"$4\"", QStringLiteral("pg_restore --list")},
     };
+    return cases;
+}
+
+TEST_F(BackupServerTest, AFailedDumpRemovesNoOldCopyAndLeavesTheDayToTheNextStart) {
+    const auto& cases = FailingDumps();
     const QString folder = Folder(QStringLiteral("bkp"));
     const QStringList old{QStringLiteral("20070330.dump"), QStringLiteral("20070331.dump")};
     for (const QString& name : old) test::WriteFile(folder + u'/' + name, "old");
@@ -171,26 +179,6 @@ TEST_F(BackupServerTest, NoServerIsAnErrorNotACopy) {
 }
 
 
-// Every entry of a full backup, by name, with its bytes.
-QMap<QString, QByteArray> ArchiveEntries(const QString& path) {
-    QMap<QString, QByteArray> entries;
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    EXPECT_TRUE(archive) << "cannot open " << path.toStdString();
-    if (!archive) return entries;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-        zip_stat_t st;
-        zip_stat_index(archive, zip_uint64_t(i), 0, &st);
-        QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
-        zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0);
-        EXPECT_EQ(zip_fread(file, bytes.data(), st.size), zip_int64_t(st.size));
-        zip_fclose(file);
-        entries.insert(QString::fromUtf8(st.name), bytes);
-    }
-    zip_discard(archive);
-    return entries;
-}
-
 TEST_F(BackupServerTest, AFullBackupOnTheServerHoldsItsDumpInPlaceOfTheFile) {
     const QString photos = Folder(QStringLiteral("photo"));
     test::WriteFile(photos + QStringLiteral("/GDRN350.jpg"), QByteArray(3000, 'j'));
@@ -199,10 +187,10 @@ TEST_F(BackupServerTest, AFullBackupOnTheServerHoldsItsDumpInPlaceOfTheFile) {
                                               [&seen](int percent) { seen << percent; });
     EXPECT_EQ(made, QFileInfo(Path(QStringLiteral("out/copy.bkf"))).absoluteFilePath());
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("out/copy"))));
-    const QMap<QString, QByteArray> entries = ArchiveEntries(made);
+    const QMap<QString, test::ArchiveEntry> entries = test::ReadArchive(made);
     // No database file that a reader could take for the practice's data.
     EXPECT_EQ(entries.keys(), (QStringList{QStringLiteral("GDRN350.jpg"), kServerDumpEntry}));
-    EXPECT_TRUE(entries.value(kServerDumpEntry).startsWith("PGDMP"));
+    EXPECT_TRUE(entries.value(kServerDumpEntry).bytes.startsWith("PGDMP"));
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(seen.first(), 0);
     EXPECT_EQ(seen.last(), 100);
@@ -210,7 +198,7 @@ TEST_F(BackupServerTest, AFullBackupOnTheServerHoldsItsDumpInPlaceOfTheFile) {
 
     // The dump restores into an empty database with the practice's rows.
     const QString dump = Path(QStringLiteral("out/extracted.dump"));
-    test::WriteFile(dump, entries.value(kServerDumpEntry));
+    test::WriteFile(dump, entries.value(kServerDumpEntry).bytes);
     test::ServerCluster& cluster = test::ServerCluster::Get();
     const QString empty = cluster.NewDatabase(true);
     ASSERT_FALSE(empty.isEmpty()) << cluster.SkipReason().toStdString();
@@ -228,15 +216,7 @@ TEST_F(BackupServerTest, AFullBackupOnTheServerHoldsItsDumpInPlaceOfTheFile) {
 }
 
 TEST_F(BackupServerTest, AFullBackupWhoseDumpFailsLeavesNoArchive) {
-    const struct {
-        const char* name;
-        QByteArray script;
-        QString said;
-    } cases[] = {
-        {"the tool fails", "echo 'pg_dump: error: connection to server failed' >&2; exit 1",
-         QStringLiteral("pg_dump: error: connection to server failed")},
-        {"the tool writes no dump", "printf 'not a dump' > \"$4\"", QStringLiteral("pg_restore --list")},
-    };
+    const auto& cases = FailingDumps();
     const QString out = Folder(QStringLiteral("out"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +9,7 @@
 #include "core/Errors.h"
 #include "core/db/Database.h"
 #include "core/FullBackup.h"
+#include "support/Archive.h"
 #include "support/Faults.h"
 #include "support/ProgramFolder.h"
 
@@ -18,32 +18,8 @@ namespace {
 
 using test::ProgramFolderTest;
 
-struct Stored {
-    QByteArray bytes;
-    int method = -1;
-};
-
-// Every entry of an archive, by name: its bytes and compression method.
-QMap<QString, Stored> ReadArchive(const QString& path) {
-    QMap<QString, Stored> entries;
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    EXPECT_TRUE(archive) << "cannot open " << path.toStdString();
-    if (!archive) return entries;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-        zip_stat_t st;
-        zip_stat_index(archive, zip_uint64_t(i), 0, &st);
-        Stored stored;
-        stored.method = st.comp_method;
-        stored.bytes.resize(qsizetype(st.size));
-        zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0);
-        EXPECT_EQ(zip_fread(file, stored.bytes.data(), st.size), zip_int64_t(st.size));
-        zip_fclose(file);
-        entries.insert(QString::fromUtf8(st.name), stored);
-    }
-    zip_discard(archive);
-    return entries;
-}
+using Stored = test::ArchiveEntry;
+using test::ReadArchive;
 
 class FullBackupTest : public ProgramFolderTest {
 protected:
