@@ -23,12 +23,16 @@
 #include "core/Lang.h"
 #include "core/RefreshTimer.h"
 #include "core/db/RowSet.h"
+#include "finance/Account.h"
 #include "network/ServerNetwork.h"
 #include "patients/CardPage.h"
 #include "patients/TAddUser.h"
 #include "patients/TKartForm.h"
 #include "patients/VisitPage.h"
 #include "patients/Visits.h"
+#include "reports/Form039.h"
+#include "scheduling/Appointments.h"
+#include "scheduling/DayGrid.h"
 #include "support/Engines.h"
 #include "support/WindowTest.h"
 #include "users/Accounts.h"
@@ -37,6 +41,9 @@
 
 namespace orvex {
 namespace {
+
+// The day the workstations book, treat and take payments on.
+const QDate kWorkDay(2024, 3, 20);
 
 // Set for the started workstation: the server database's connection string.
 constexpr const char* kWorkstationEnv = "ORVEX_WORKSTATION";
@@ -66,6 +73,12 @@ const char* StateName(RowSet::State state) {
 //   deletevisit PID         "Видалити відвідування", answered No if asked -> "messages|visits left"
 //   midvisit PID            an edit of the card, then a transaction that adds a visit with a report
 //                           item and changes the card, not committed -> VID
+//   addvisit PID            a visit now on the day of the bookings, with a filling's report item -> VID
+//   book NAME HH:MM         books the patient on the day of the bookings -> "ok|messages" or "refused|messages"
+//   day                     the bookings of that day as the day grid reads them, "TIME NAME|…"
+//   pay PID HRYVNIAS        a payment on that day -> "ok"
+//   paid PID                the patient's payments summed, in hryvnias
+//   form039                 the year's form 039 counts, "code.slot=amount" for each that is not zero
 //   quit
 class Workstation : public test::WindowTest {
 protected:
@@ -148,6 +161,41 @@ protected:
         if (command == u"visitcancel") {
             kart().ui.visits->CancelVisit();
             return QString::fromLatin1(StateName(kart().ui.visits->visits().state())) + u'|' + Messages();
+        }
+        if (command == u"addvisit") {
+            const int vid = AddVisit(ctx.db, rest.toInt(), QDateTime(kWorkDay, QTime(9, 0)));
+            ctx.db.Exec(QStringLiteral("INSERT INTO zvit(vid,fid,cnt) VALUES(%1,9,1)").arg(vid));
+            return QString::number(vid);
+        }
+        if (command == u"book") {
+            const AppointmentDesk desk{ctx.db, ctx.user, *ctx.network, ctx.serverLinkDown, {}, 0, kWorkDay};
+            const bool booked = BookAppointment(desk, rest.section(u' ', 0, -2),
+                                                QTime::fromString(rest.section(u' ', -1), QStringLiteral("HH:mm")), kWorkDay);
+            return (booked ? QStringLiteral("ok|") : QStringLiteral("refused|")) + Messages();
+        }
+        if (command == u"day") {
+            QStringList rows;
+            for (const DayGridRow& row : DayGridRows(ctx.db, kWorkDay))
+                if (!row.patient.isEmpty()) rows << row.time + u' ' + row.patient;
+            return rows.join(u'|');
+        }
+        if (command == u"pay") {
+            AddPayment(ctx.db, rest.section(u' ', 0, 0).toInt(), Money{rest.section(u' ', 1).toLongLong() * Money::kScale},
+                       Money{}, kWorkDay);
+            return QStringLiteral("ok");
+        }
+        if (command == u"paid") {
+            const Rows payments = PaymentList(ctx.db, rest.toInt());
+            return QString::number(SumPayments(payments, Money{}).paid.toDouble());
+        }
+        if (command == u"form039") {
+            const F39Table table = CountForm039(ctx.db, Form039Period(2, kWorkDay.year(), 0), -1);
+            QStringList counts;
+            for (int code = 0; code < 56; ++code)
+                for (int slot = 0; slot < 32; ++slot)
+                    if (table.amount[code][slot].units != 0)
+                        counts << QStringLiteral("%1.%2=%3").arg(code).arg(slot).arg(table.amount[code][slot].toDouble());
+            return counts.join(u' ');
         }
         if (command == u"save") kart().SaveChanges();
         else if (command == u"cancel") kart().CancelChanges();
@@ -356,6 +404,52 @@ TEST_F(WorkstationsTest, ANewPatientReachesTheOtherCardFileAndAnEditedCardIsRefu
 
     EXPECT_EQ(a->Quit(), 0);
     EXPECT_EQ(b->Quit(), 0);
+}
+
+TEST_F(WorkstationsTest, TwoWorkstationsWorkADayWithNothingLost) {
+    auto a = Start();
+    auto b = Start();
+    ASSERT_FALSE(HasFailure());
+    // Each registers a patient of the one doctor; both book, treat and take payments, some for the
+    // other's patient.
+    const int first = a->Ask(QStringLiteral("add Андрієнко Ганна")).section(u'|', 0, 0).toInt();
+    const int second = b->Ask(QStringLiteral("add Гнатюк Павло")).section(u'|', 0, 0).toInt();
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    EXPECT_NE(first, second);
+
+    EXPECT_EQ(a->Ask(QStringLiteral("book Андрієнко Ганна 10:00")), "ok|");
+    // The doctor is taken at ten by the other workstation's booking.
+    const QString clash = b->Ask(QStringLiteral("book Гнатюк Павло 10:00"));
+    EXPECT_TRUE(clash.startsWith(u"refused|") && clash.size() > 8) << clash.toStdString();
+    EXPECT_EQ(b->Ask(QStringLiteral("book Гнатюк Павло 11:00")), "ok|");
+    EXPECT_EQ(a->Ask(QStringLiteral("book Бойко Марія 12:30")), "ok|");
+    const QString day = a->Ask(QStringLiteral("day"));
+    EXPECT_EQ(day.count(u'|'), 2) << day.toStdString();
+    for (const char* name : {"Андрієнко Ганна", "Гнатюк Павло", "Бойко Марія"})
+        EXPECT_TRUE(day.contains(QString::fromUtf8(name))) << name;
+    EXPECT_EQ(b->Ask(QStringLiteral("day")), day);
+
+    EXPECT_GT(a->Ask(QStringLiteral("addvisit %1").arg(second)).toInt(), 0);
+    EXPECT_GT(b->Ask(QStringLiteral("addvisit %1").arg(first)).toInt(), 0);
+    EXPECT_EQ(a->Ask(QStringLiteral("pay %1 500").arg(second)), "ok");
+    EXPECT_EQ(b->Ask(QStringLiteral("pay %1 200").arg(second)), "ok");
+    EXPECT_EQ(b->Ask(QStringLiteral("pay %1 300").arg(first)), "ok");
+    for (Station* station : {a.get(), b.get()}) {
+        EXPECT_EQ(station->Ask(QStringLiteral("paid %1").arg(first)), "300");
+        EXPECT_EQ(station->Ask(QStringLiteral("paid %1").arg(second)), "700");
+    }
+    // The year's form counts both workstations' visits, and reads the same on either.
+    const QString form = a->Ask(QStringLiteral("form039"));
+    EXPECT_TRUE(form.split(u' ').contains(QStringLiteral("3.1=2"))) << form.toStdString();
+    EXPECT_EQ(b->Ask(QStringLiteral("form039")), form);
+
+    EXPECT_EQ(a->Quit(), 0);
+    EXPECT_EQ(b->Quit(), 0);
+    EXPECT_EQ(db.Query(QStringLiteral("SELECT count(*) FROM napr")).Value(0, 0).toInt(), 3);
+    EXPECT_EQ(db.Query(QStringLiteral("SELECT count(*) FROM vidv")).Value(0, 0).toInt(), 2);
+    EXPECT_EQ(db.Query(QStringLiteral("SELECT count(*) FROM zvit")).Value(0, 0).toInt(), 2);
+    EXPECT_EQ(db.Query(QStringLiteral("SELECT count(*) FROM payments")).Value(0, 0).toInt(), 3);
 }
 
 TEST_F(WorkstationsTest, AWorkstationKilledMidEditLeavesNeitherItsLockNorHalfItsVisit) {
