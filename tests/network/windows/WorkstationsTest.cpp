@@ -466,7 +466,10 @@ TEST_F(WorkstationsTest, AWorkstationKilledMidEditLeavesNeitherItsLockNorHalfIts
     // The server ends the dead workstation's sessions: its transaction goes, and its lock with it.
     const QString edit = AskUntil(*b, QStringLiteral("edit 5 Набряк"),
                                   [](const QString& l) { return l.startsWith(u"edit"); }, 20000);
-    EXPECT_EQ(edit, "edit|Набряк|");
+    EXPECT_TRUE(edit.startsWith(u"edit|")) << edit.toStdString();
+    // The lock may have come free halfway through the typing: the edit is begun again on a free card.
+    EXPECT_EQ(b->Ask(QStringLiteral("cancel")), "browse|");
+    EXPECT_EQ(b->Ask(QStringLiteral("edit 5 Набряк")), "edit|Набряк|");
     EXPECT_EQ(db.Query("SELECT vid FROM vidv WHERE pid=5").Count(), 0);
     EXPECT_EQ(db.Query("SELECT vid FROM zvit WHERE vid=" + QString::number(vid)).Count(), 0);
     EXPECT_EQ(Card(5), before);
