@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QString>
 
+#include "core/ServerTools.h"
+
 namespace orvex {
 
 class Error;
@@ -70,9 +72,6 @@ void DumpServerDatabase(const QString& conninfo, const QString& target);
 // Removes the unfinished server copies ("*.dump.part") from the backup folder.
 void RemoveUnfinishedDumps(const QString& folder);
 
-// A program of the server's tools (pg_dump, pg_restore): from ORVEX_PG_BIN when set, else from the
-// search path, else from PostgreSQL 15's folder. Empty when none is found.
-QString ServerTool(const QString& name);
 
 // The start-up step on the server engine, as MakeDailyBackup is on the file: the workstation's backup
 // folder and count, the offer to use the default folder, then the copy. A copy that fails throws a

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <algorithm>
 #include <memory>
 
@@ -141,17 +140,6 @@ Finished RunTool(const QString& tool, const QStringList& arguments, const QByteA
 
 QString ServerBackupFileName(const QDate& day) {
     return day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".dump");
-}
-
-QString ServerTool(const QString& name) {
-    const QString bin = QString::fromLocal8Bit(qgetenv("ORVEX_PG_BIN"));
-    if (!bin.isEmpty()) {
-        const QString path = bin + u'/' + name;
-        return QFileInfo(path).isExecutable() ? path : QString();
-    }
-    const QString found = QStandardPaths::findExecutable(name);
-    if (!found.isEmpty()) return found;
-    return QStandardPaths::findExecutable(name, {QStringLiteral("/usr/lib/postgresql/15/bin")});
 }
 
 void RemoveUnfinishedDumps(const QString& folder) {

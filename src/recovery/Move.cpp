@@ -22,6 +22,13 @@ using namespace moving;
 
 const QString kNothingWritten = QStringLiteral("Нічого не перенесено: база даних, куди переносили, залишилась як була.");
 
+// A table to copy: its name on the target, the columns copied and the server's columns.
+struct Plan {
+    QString table;
+    QStringList names;
+    Server::Columns columns;
+};
+
 void Report(const MoveProgress& progress, const QString& table, qint64 rows, int done, int total) {
     if (progress) progress(table, rows, done, total);
 }
@@ -189,11 +196,6 @@ MoveResult MoveToServer(const QString& databaseFile, const QString& conninfo, co
         }
 
         // Every table and column of the file must have its place on the server.
-        struct Plan {
-            QString table;
-            QStringList names;
-            Server::Columns columns;
-        };
         std::vector<Plan> plans;
         for (const QString& table : sourceTables) {
             const QString target = table.toLower();
@@ -270,11 +272,6 @@ MoveResult MoveToFile(const QString& conninfo, const QString& databaseFile, cons
             File file(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
             file.Exec(ResourceText(QStringLiteral(":/recovery/install/schema.sql")).toUtf8());
             const QStringList targetTables = file.Tables();
-            struct Plan {
-                QString table;
-                QStringList names;
-                Server::Columns columns;
-            };
             std::vector<Plan> plans;
             for (const QString& table : sourceTables) {
                 if (!targetTables.contains(table))

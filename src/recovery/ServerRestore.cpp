@@ -10,7 +10,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QThread>
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/ServerTools.h"
 #include "core/StepHook.h"
 
 namespace orvex::recovery {
@@ -184,20 +184,9 @@ Session Maintenance(const Options& options) {
     }
 }
 
-QString Tool(const QString& name) {
-    const QString bin = QString::fromLocal8Bit(qgetenv("ORVEX_PG_BIN"));
-    if (!bin.isEmpty()) {
-        const QString path = bin + u'/' + name;
-        return QFileInfo(path).isExecutable() ? path : QString();
-    }
-    const QString found = QStandardPaths::findExecutable(name);
-    if (!found.isEmpty()) return found;
-    return QStandardPaths::findExecutable(name, {QStringLiteral("/usr/lib/postgresql/15/bin")});
-}
-
 // Runs pg_restore; its error text on failure, nothing on success.
 std::optional<QString> PgRestore(const QStringList& arguments, const QByteArray& password, int ms, QString* output) {
-    const QString program = Tool(QStringLiteral("pg_restore"));
+    const QString program = ServerTool(QStringLiteral("pg_restore"));
     if (program.isEmpty())
         return QStringLiteral("Програму pg_restore не знайдено. Встановіть клієнтські програми PostgreSQL "
                               "(postgresql-client-15).");

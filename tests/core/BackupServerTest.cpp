@@ -45,6 +45,29 @@ protected:
     static QStringList Files(const QString& folder) {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
+    // Restores a dump into a new empty database, where the practice's patient must be back with his
+    // letters; that database's tables, sorted (none when it could not be made).
+    QStringList RestoredTables(const QString& dump) {
+        test::ServerCluster& cluster = test::ServerCluster::Get();
+        const QString empty = cluster.NewDatabase(true);
+        EXPECT_FALSE(empty.isEmpty()) << cluster.SkipReason().toStdString();
+        if (empty.isEmpty()) return {};
+        QProcess restore;
+        restore.start(ServerTool(QStringLiteral("pg_restore")), {QStringLiteral("--no-owner"), QStringLiteral("-d"), empty, dump});
+        EXPECT_TRUE(restore.waitForFinished(60000));
+        EXPECT_EQ(restore.exitCode(), 0) << restore.readAllStandardError().toStdString();
+        QStringList tables;
+        {
+            Database restored;
+            restored.OpenServer(empty);
+            EXPECT_EQ(restored.Query(QStringLiteral("SELECT pname FROM pac WHERE pid = 901")).Value(0, QStringLiteral("pname")),
+                      QVariant(QStringLiteral("Ґалаґан Їжак")));
+            tables = restored.Tables();
+            tables.sort();
+        }
+        cluster.DropDatabase(empty.section(QStringLiteral("dbname="), 1).section(u' ', 0, 0));
+        return tables;
+    }
     // Tools of which pg_dump is the given script and pg_restore the real one.
     QString FakeTools(const QByteArray& dumpScript) {
         const QString bin = Folder(QStringLiteral("fakebin"));
@@ -70,25 +93,9 @@ TEST_F(BackupServerTest, TheDaysDumpHoldsTheDatabaseAndTheOldestDumpsGo) {
                                           QStringLiteral("20070402.dump")}));
 
     // It restores into an empty database, rows and letters as they were.
-    test::ServerCluster& cluster = test::ServerCluster::Get();
-    const QString empty = cluster.NewDatabase(true);
-    ASSERT_FALSE(empty.isEmpty()) << cluster.SkipReason().toStdString();
-    QProcess restore;
-    restore.start(ServerTool(QStringLiteral("pg_restore")),
-                  {QStringLiteral("--no-owner"), QStringLiteral("-d"), empty, folder + QStringLiteral("/20070402.dump")});
-    ASSERT_TRUE(restore.waitForFinished(60000));
-    EXPECT_EQ(restore.exitCode(), 0) << restore.readAllStandardError().toStdString();
-    {
-        Database restored;
-        restored.OpenServer(empty);
-        EXPECT_EQ(restored.Query(QStringLiteral("SELECT pname FROM pac WHERE pid = 901")).Value(0, QStringLiteral("pname")),
-                  QVariant(QStringLiteral("Ґалаґан Їжак")));
-        QStringList restoredTables = restored.Tables(), tables = db.Tables();
-        restoredTables.sort();
-        tables.sort();
-        EXPECT_EQ(restoredTables, tables);
-    }
-    cluster.DropDatabase(empty.section(QStringLiteral("dbname="), 1).section(u' ', 0, 0));
+    QStringList tables = db.Tables();
+    tables.sort();
+    EXPECT_EQ(RestoredTables(folder + QStringLiteral("/20070402.dump")), tables);
 }
 
 TEST_F(BackupServerTest, OnlyTheFirstWorkstationOfTheDayMakesTheCopy) {
@@ -199,20 +206,7 @@ TEST_F(BackupServerTest, AFullBackupOnTheServerHoldsItsDumpInPlaceOfTheFile) {
     // The dump restores into an empty database with the practice's rows.
     const QString dump = Path(QStringLiteral("out/extracted.dump"));
     test::WriteFile(dump, entries.value(kServerDumpEntry).bytes);
-    test::ServerCluster& cluster = test::ServerCluster::Get();
-    const QString empty = cluster.NewDatabase(true);
-    ASSERT_FALSE(empty.isEmpty()) << cluster.SkipReason().toStdString();
-    QProcess restore;
-    restore.start(ServerTool(QStringLiteral("pg_restore")), {QStringLiteral("--no-owner"), QStringLiteral("-d"), empty, dump});
-    ASSERT_TRUE(restore.waitForFinished(60000));
-    EXPECT_EQ(restore.exitCode(), 0) << restore.readAllStandardError().toStdString();
-    {
-        Database restored;
-        restored.OpenServer(empty);
-        EXPECT_EQ(restored.Query(QStringLiteral("SELECT pname FROM pac WHERE pid = 901")).Value(0, QStringLiteral("pname")),
-                  QVariant(QStringLiteral("Ґалаґан Їжак")));
-    }
-    cluster.DropDatabase(empty.section(QStringLiteral("dbname="), 1).section(u' ', 0, 0));
+    EXPECT_FALSE(RestoredTables(dump).isEmpty());
 }
 
 TEST_F(BackupServerTest, AFullBackupWhoseDumpFailsLeavesNoArchive) {
