@@ -97,8 +97,10 @@ protected:
 
     // This test's database and those the restores made beside it, by name.
     QStringList Databases() {
+        // Read from the practice's database: the program opening the maintenance database would
+        // make its tables there.
         Database db;
-        db.OpenServer(test::ServerCluster::Get().ConnInfo(QStringLiteral("postgres")));
+        db.OpenServer(m_conninfo);
         const Rows rows = db.QueryNative(QStringLiteral("SELECT datname FROM pg_database"));
         QStringList names;
         for (int r = 0; r < rows.Count(); ++r) {

@@ -345,8 +345,12 @@ void Database::OpenServer(const QString& conninfo) {
     const QStringList tables = server->Tables();
     if (tables.isEmpty()) {
         // A new practice's database: the program's tables and the rows every installation starts with.
-        server->RunScript(ResourceText(QStringLiteral(":/install/schema-server.sql")) + u'\n' +
-                          ResourceText(QStringLiteral(":/install/seed.sql")));
+        // Workstations meeting it at once take turns, and the later ones find the tables made.
+        server->UnderSchemaLock([&] {
+            if (server->Tables().isEmpty())
+                server->RunScript(ResourceText(QStringLiteral(":/install/schema-server.sql")) + u'\n' +
+                                  ResourceText(QStringLiteral(":/install/seed.sql")));
+        });
     } else if (!tables.contains(QStringLiteral("pac"), Qt::CaseInsensitive) ||
                !tables.contains(QStringLiteral("users"), Qt::CaseInsensitive)) {
         throw DbError("База даних на сервері не є базою даних програми: " + server->Name());

@@ -7,6 +7,7 @@
 #include <QTime>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -141,22 +142,45 @@ ServerConnection::~ServerConnection() {
 }
 
 void ServerConnection::EnsureCollations() {
-    const Rows present = Query(QStringLiteral("SELECT collname FROM pg_collation WHERE pg_collation_is_visible(oid) "
-                                              "AND collname IN ('uk-UA-u-ks-level2', 'uk-UA-x-icu')"));
-    QStringList names;
-    for (int r = 0; r < present.Count(); ++r) names << present.Value(r, 0).toString();
-    for (const auto& [name, create] : kCollations) {
-        if (names.contains(QString::fromLatin1(name))) continue;
-        try {
-            Exec(QString::fromLatin1(create));
-        } catch (const DbError& e) {
-            throw DbError(e.text(),
-                          QStringLiteral("На сервері бази даних немає порівняння тексту «%1» (українська мова, ICU), "
-                                         "а створити його не вдалося. Потрібен PostgreSQL 15, зібраний з ICU, і право "
-                                         "CREATE у схемі бази даних.")
-                              .arg(QString::fromLatin1(name)));
+    const auto present = [this] {
+        const Rows rows = Query(QStringLiteral("SELECT collname FROM pg_collation WHERE pg_collation_is_visible(oid) "
+                                               "AND collname IN ('uk-UA-u-ks-level2', 'uk-UA-x-icu')"));
+        QStringList names;
+        for (int r = 0; r < rows.Count(); ++r) names << rows.Value(r, 0).toString();
+        return names;
+    };
+    if (present().size() == int(std::size(kCollations))) return;
+    UnderSchemaLock([&] {
+        const QStringList names = present();  // another workstation may have made them meanwhile
+        for (const auto& [name, create] : kCollations) {
+            if (names.contains(QString::fromLatin1(name))) continue;
+            try {
+                Exec(QString::fromLatin1(create));
+            } catch (const DbError& e) {
+                throw DbError(e.text(),
+                              QStringLiteral("На сервері бази даних немає порівняння тексту «%1» (українська мова, "
+                                             "ICU), а створити його не вдалося. Потрібен PostgreSQL 15, зібраний з "
+                                             "ICU, і право CREATE у схемі бази даних.")
+                                  .arg(QString::fromLatin1(name)));
+            }
         }
+    });
+}
+
+void ServerConnection::UnderSchemaLock(const std::function<void()>& work) {
+    constexpr qint64 kSchemaLock = 0x4F5258534348;  // "ORXSCH"
+    Query(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(kSchemaLock));
+    try {
+        work();
+    } catch (...) {
+        try {
+            Query(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kSchemaLock));
+        } catch (const DbError&) {
+            // A lost connection has let go of its locks already.
+        }
+        throw;
     }
+    Query(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kSchemaLock));
 }
 
 void ServerConnection::Fail(const QString& engineText, const QString& sqlState, const QString& shown) const {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 
 #include "core/db/JetSql.h"
 #include "core/db/Rows.h"
@@ -30,6 +31,9 @@ public:
     Rows Query(const QString& sql, const QVariantList& values = {}, const QString& shown = {});
     // Runs a script of several statements in one transaction (the schema of a new database).
     void RunScript(const QString& script);
+    // Runs `work` holding the lock under which a new database gets its collations and tables, so
+    // that workstations meeting it at once take turns.
+    void UnderSchemaLock(const std::function<void()>& work);
 
     QStringList Tables();
     QStringList Columns(const QString& table);

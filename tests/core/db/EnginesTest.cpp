@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "core/Errors.h"
 #include "core/Fmt.h"
 #include "core/db/Database.h"
@@ -259,6 +263,34 @@ TEST_F(ServerTest, MakesItsTablesOnAnEmptyDatabase) {
     EXPECT_EQ(fresh.Query("SELECT count(*) FROM f39").Value(0, 0).toInt(),
               db.Query("SELECT count(*) FROM f39").Value(0, 0).toInt());
     EXPECT_EQ(fresh.Query("SELECT cn FROM opt").Value(0, 0).toInt(), 1);
+}
+
+// Workstations that meet a new database at the same moment: one makes the tables, the others wait
+// and open them; the first rows are there once.
+TEST_F(ServerTest, WorkstationsOpeningANewDatabaseAtOnceMakeItsTablesOnce) {
+    test::ServerCluster& cluster = test::ServerCluster::Get();
+    for (int round = 0; round < 3; ++round) {
+        const QString conninfo = cluster.NewDatabase(true);
+        ASSERT_FALSE(conninfo.isEmpty()) << cluster.SkipReason().toStdString();
+        std::vector<std::string> failures(3);
+        std::vector<std::thread> workstations;
+        for (std::string& failure : failures)
+            workstations.emplace_back([&conninfo, &failure] {
+                try {
+                    Database opened;
+                    opened.OpenServer(conninfo);
+                } catch (const DbError& e) {
+                    failure = e.text().toStdString();
+                }
+            });
+        for (std::thread& t : workstations) t.join();
+        for (const std::string& failure : failures) EXPECT_EQ(failure, "") << "round " << round;
+        Database opened;
+        opened.OpenServer(conninfo);
+        EXPECT_EQ(opened.Query("SELECT count(*) FROM opt").Value(0, 0).toInt(), 1);
+        opened.Close();
+        cluster.DropDatabase(conninfo.section(QStringLiteral("dbname="), 1).section(u' ', 0, 0));
+    }
 }
 
 }  // namespace
